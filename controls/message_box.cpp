@@ -1,11 +1,16 @@
 #include "controls/message_box.h"
 
 #include <QMessageBox>
+#include <deque>
 
 namespace {
 MessageRecorder& Recorder() {
   static MessageRecorder recorder;
   return recorder;
+}
+std::deque<bool>& Answers() {
+  static std::deque<bool> answers;
+  return answers;
 }
 }  // namespace
 
@@ -20,4 +25,23 @@ void ShowMessage(QWidget* parent, const ShownMessage& message) {
   box.exec();
 }
 
-void SetMessageRecorder(MessageRecorder recorder) { Recorder() = std::move(recorder); }
+bool AskQuestion(QWidget* parent, const QString& caption, const QString& text) {
+  if (Recorder()) {
+    Recorder()({MessageIcon::kQuestion, caption, text});
+    if (Answers().empty()) return false;
+    const bool ok = Answers().front();
+    Answers().pop_front();
+    return ok;
+  }
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                  parent);
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void SetMessageRecorder(MessageRecorder recorder) {
+  Recorder() = std::move(recorder);
+  if (!Recorder()) Answers().clear();
+}
+
+void SetNextAnswer(bool ok) { Answers().push_back(ok); }

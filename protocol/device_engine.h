@@ -129,6 +129,9 @@ class CDeviceEngine {
   // Set when the last page of a site survey arrived; cleared when a
   // site_survey request is sent.
   bool ScanComplete() const;
+  // The engine's time source; workflows that send through the engine wait on
+  // it, so tests run their seconds on a manual clock.
+  CEngineClock& Clock() const { return *clock_; }
   // True when some local address's subnet holds `ip`, so a send can go out.
   bool Reaches(const std::string& ip) const;
   // How many commands of `type` to `mac` an answer has acknowledged so far

@@ -220,9 +220,9 @@ void CListPageDlg::TickAll(bool ticked) {
   for (int row = 0; row < grid_->GetRowCount(); ++row) grid_->SetCheck(row, 0, ticked);
 }
 
-std::vector<SelectedDevice> CListPageDlg::CollectSelection(
+std::vector<DeviceTarget> CListPageDlg::CollectSelection(
     std::optional<DeviceColumn> switchColumn) const {
-  std::vector<SelectedDevice> selection;
+  std::vector<DeviceTarget> selection;
   const int ipColumn = ColumnOf(columns_, DeviceColumn::kIp);
   const int macColumn = ColumnOf(columns_, DeviceColumn::kMac);
   const int typeColumn = ColumnOf(columns_, DeviceColumn::kType);

@@ -20,7 +20,7 @@
 #include "controls/t_dialog.h"
 #include "pages/list_page/list_columns.h"
 #include "pages/list_page/list_page_state.h"
-#include "pages/list_page/selected_device.h"
+#include "operations/device_target.h"
 
 struct CApplicationApp;
 class CGridCtrl;
@@ -47,7 +47,7 @@ class CListPageDlg : public CTDialog, public CContainerPage {
 
   // The ticked rows in grid order. With a switch column, rows whose switch
   // shows "N/A" (the model has no such switch) are left out.
-  std::vector<SelectedDevice> CollectSelection(
+  std::vector<DeviceTarget> CollectSelection(
       std::optional<DeviceColumn> switchColumn = std::nullopt) const;
 
   const ListPageState& State() const { return state_; }

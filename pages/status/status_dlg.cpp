@@ -195,9 +195,9 @@ void CStatusDlg::OnEditEnded(int row, int column) {
       grid.SetItemText(row, column, oldName_);
       ShowCheckFailure(this, check);
     } else if (app_.engine) {
-      const SelectedDevice device{grid.GetItemText(row, kIpColumn).toStdString(),
+      const DeviceTarget device{grid.GetItemText(row, kIpColumn).toStdString(),
                                   grid.GetItemText(row, kMacColumn).toStdString(), model};
-      renameSender_.Start([&engine = *app_.engine, device, localName = name.toStdString()] {
+      renameSender_.Start([&engine = *app_.engine, device, localName = name.toStdString()](std::stop_token) {
         SendRename(engine, device, localName);
       });
       commandRefresh_.start();
@@ -210,7 +210,7 @@ void CStatusDlg::Warn(const char* key) {
   ShowMessage(this, {MessageIcon::kExclamation, QString(), Tr(key)});
 }
 
-ap_info_stu CStatusDlg::FirstSelectedRecord(const std::vector<SelectedDevice>& selection) const {
+ap_info_stu CStatusDlg::FirstSelectedRecord(const std::vector<DeviceTarget>& selection) const {
   ap_info_stu record{};
   if (app_.store && !app_.store->GetDevice(selection.front().mac, record)) record = ap_info_stu{};
   return record;
@@ -225,7 +225,7 @@ int CStatusDlg::RunForm(QDialog& form) {
 }
 
 void CStatusDlg::OnSetIpButton() {
-  const std::vector<SelectedDevice> selection = CollectSelection();
+  const std::vector<DeviceTarget> selection = CollectSelection();
   if (selection.empty()) {
     Warn(TextKey("Please select the devices!"));
     return;
@@ -240,14 +240,14 @@ void CStatusDlg::OnSetIpButton() {
       [this, engine, selection](const IpRangeSettings& settings) {
         if (!engine) return;
         ipSender_.Start(
-            [engine, selection, settings] { SendIpRange(*engine, selection, settings); });
+            [engine, selection, settings](std::stop_token) { SendIpRange(*engine, selection, settings); });
       },
       std::move(searches), this);
   RunForm(form);
 }
 
 void CStatusDlg::OnSetBridgeButton() {
-  const std::vector<SelectedDevice> selection = CollectSelection(DeviceColumn::kTransparentBridge);
+  const std::vector<DeviceTarget> selection = CollectSelection(DeviceColumn::kTransparentBridge);
   if (selection.empty()) {
     Warn(TextKey("Please select configurable devices!"));
     return;
@@ -258,7 +258,7 @@ void CStatusDlg::OnSetBridgeButton() {
 }
 
 void CStatusDlg::OnRvSyncButton() {
-  const std::vector<SelectedDevice> selection = CollectSelection(DeviceColumn::kTdma);
+  const std::vector<DeviceTarget> selection = CollectSelection(DeviceColumn::kTdma);
   if (selection.empty()) {
     Warn(TextKey("Please select configurable devices!"));
     return;
@@ -268,11 +268,11 @@ void CStatusDlg::OnRvSyncButton() {
 }
 
 void CStatusDlg::RunSwitchCommand(CSwitchSetMultiDlg& form,
-                                  const std::vector<SelectedDevice>& selection, uint16_t type,
+                                  const std::vector<DeviceTarget>& selection, uint16_t type,
                                   CommandPayload (*payload)(bool on), CSenderSlot& sender) {
   if (RunForm(form) != QDialog::Accepted || !app_.engine) return;
   sender.Start(
-      [this, &engine = *app_.engine, selection, type, message = payload(form.Value() != 0)] {
+      [this, &engine = *app_.engine, selection, type, message = payload(form.Value() != 0)](std::stop_token) {
         SendSwitch(engine, selection, type, message);
         // The refresh timer lives on the user-interface thread.
         QMetaObject::invokeMethod(

@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "pages/list_page/list_page_dlg.h"
-#include "pages/status/sender_slot.h"
+#include "operations/sender_slot.h"
 #include "protocol/command_payloads.h"
 
 class CTPicture;
@@ -78,10 +78,10 @@ class CStatusDlg : public CListPageDlg {
   // Runs a command's modal form with the container's automatic refresh off,
   // then refreshes; the form's result.
   int RunForm(QDialog& form);
-  void RunSwitchCommand(CSwitchSetMultiDlg& form, const std::vector<SelectedDevice>& selection,
+  void RunSwitchCommand(CSwitchSetMultiDlg& form, const std::vector<DeviceTarget>& selection,
                         uint16_t type, CommandPayload (*payload)(bool on), CSenderSlot& sender);
   // The first selected device's stored record; zero when it is not stored.
-  ap_info_stu FirstSelectedRecord(const std::vector<SelectedDevice>& selection) const;
+  ap_info_stu FirstSelectedRecord(const std::vector<DeviceTarget>& selection) const;
   void Warn(const char* key);
 
   CTButtonPicture* searchButton_;

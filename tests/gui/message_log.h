@@ -22,6 +22,8 @@ class MessageLog {
     return texts;
   }
   void Clear() { messages_.clear(); }
+  // The answer of the next question box (true: OK).
+  void AnswerNext(bool ok) { SetNextAnswer(ok); }
 
  private:
   std::vector<ShownMessage> messages_;

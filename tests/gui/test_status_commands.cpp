@@ -139,7 +139,7 @@ class TestStatusCommands : public QObject {
 
   void rvSyncOnSendsSetTdmaToEveryCapableDevice() {
     Tick({0, 1, 2, 4});  // device 4 has no RV-SYNC and is left out
-    const std::vector<SelectedDevice> selection = bed_.page->CollectSelection(DeviceColumn::kTdma);
+    const std::vector<DeviceTarget> selection = bed_.page->CollectSelection(DeviceColumn::kTdma);
     QCOMPARE(selection.size(), std::size_t(3));
     bed_.devsim->TakeLog();
     bool wasOff = false;
@@ -155,7 +155,7 @@ class TestStatusCommands : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(bed_.page->IsCommandRefreshPending(), 2000);
 
     std::vector<std::string> expected;
-    for (const SelectedDevice& device : selection) expected.push_back(device.mac);
+    for (const DeviceTarget& device : selection) expected.push_back(device.mac);
     std::vector<std::string> sent;
     QTRY_VERIFY_WITH_TIMEOUT(
         (std::ranges::move(LoggedLines("set_tdma"), std::back_inserter(sent)), sent.size() >= 3),
@@ -193,7 +193,7 @@ class TestStatusCommands : public QObject {
 
   void setIpGivesConsecutiveAddressesAcrossA255Boundary() {
     Tick({0, 1, 2});
-    const std::vector<SelectedDevice> selection = bed_.page->CollectSelection();
+    const std::vector<DeviceTarget> selection = bed_.page->CollectSelection();
     QCOMPARE(selection.size(), std::size_t(3));
     QString firstShown;
     WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {

@@ -232,12 +232,12 @@ class TestStatusSearch : public QObject {
     CGridCtrl& grid = *bed_.page->Grid();
     grid.ClickCell(2, 0);
     grid.ClickCell(4, 0);
-    const std::vector<SelectedDevice> before = bed_.page->CollectSelection();
+    const std::vector<DeviceTarget> before = bed_.page->CollectSelection();
     QCOMPARE(before.size(), std::size_t(2));
     bed_.page->SetTimerIntervals(20, 50);
     bed_.page->OnSearchButton();
     QTRY_VERIFY_WITH_TIMEOUT(bed_.page->SearchTicks() >= 4, 5000);  // one refresh of the run done
-    const std::vector<SelectedDevice> during = bed_.page->CollectSelection();
+    const std::vector<DeviceTarget> during = bed_.page->CollectSelection();
     QCOMPARE(during.size(), std::size_t(2));
     QCOMPARE(during[0].mac, before[0].mac);
     QCOMPARE(during[1].mac, before[1].mac);
