@@ -1,6 +1,7 @@
 #pragma once
 // A JSON array for devicectl --json: one element a line.
 
+#include <cstddef>
 #include <ostream>
 #include <vector>
 

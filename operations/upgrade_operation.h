@@ -11,9 +11,10 @@
 //            turn has its stored "Upgrade fail" cleared and gets upgrade
 //            (retransmitted). The transfer count starts.
 //   transfer each second; it ends when the transfer limit has passed or every
-//            device sent to is stored as "Outline", "Upgrade wait", "Upgrade
-//            success" or "Upgrade fail" (no row counts as "Outline"); then
-//            upgrade_query goes to each device that is waiting.
+//            device being upgraded is stored as "Outline", "Upgrade wait",
+//            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"); then
+//            upgrade_query goes to each device that is waiting. It counts on
+//            into phase two when phase one ended first.
 //   phase 1  the position advances each second; when the transfer has ended
 //            or the position reaches the range end, phase one is over: if
 //            every device of the chosen model is stored as "Upgrade fail",
