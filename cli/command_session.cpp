@@ -1,19 +1,19 @@
 #include "cli/command_session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iomanip>
-#include <thread>
 
-#include "cli/devicectl_commands.h"
+#include "cli/devicectl_resources.h"
 #include "settings/app_settings.h"
 #include "store/device_text.h"
 #include "store/sql_management.h"
-#include "util/single_instance.h"
 
 namespace {
 
+constexpr int kDefaultSearchSeconds = 10;
 constexpr auto kSearchRepeat = std::chrono::seconds(3);
+constexpr auto kSearchPoll = std::chrono::milliseconds(50);
+constexpr auto kAnswerPoll = std::chrono::milliseconds(20);
 constexpr auto kAnswerSlack = std::chrono::milliseconds(500);
 
 bool IsStored(CSqlManagement& store, const std::string& mac) {
@@ -21,52 +21,18 @@ bool IsStored(CSqlManagement& store, const std::string& mac) {
   return store.GetDevice(mac, device) && device.mac[0] != '\0';
 }
 
+void PrintUnsent(std::ostream& out, const std::string& mac, const std::string& ip,
+                 const char* why) {
+  out << std::left << std::setw(18) << mac << "  " << std::setw(15) << ip << "  " << why << "\n";
+}
+
 }  // namespace
 
-bool TakeInstanceLock(std::ostream& err) {
-  // Static, so that it outlives the engine and the store, which go at exit.
-  static const CSingleInstanceLock lock;
-  switch (lock.state()) {
-    case CSingleInstanceLock::State::kHeld:
-      return true;
-    case CSingleInstanceLock::State::kHeldElsewhere:
-      err << "devicectl: the program or another devicectl is running; stop it first\n";
-      return false;
-    case CSingleInstanceLock::State::kFailed:
-      break;
-  }
-  err << "devicectl: cannot create the lock file " << CSingleInstanceLock::LockPath() << "\n";
-  return false;
-}
-
-std::optional<std::string> NormalisedMac(const std::string& text) {
-  if (text.size() != 17) return std::nullopt;
-  std::string mac;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (i % 3 == 2) {
-      if (c != ':' && c != '-') return std::nullopt;
-      mac += ':';
-    } else {
-      if (!std::isxdigit(c)) return std::nullopt;
-      mac += static_cast<char>(std::tolower(c));
-    }
-  }
-  return mac;
-}
-
-CCommandSession::CCommandSession(std::ostream& out, std::ostream& err)
-    : out_(out),
-      err_(err),
-      engine_(CDeviceEngine::Instance()),
-      store_(CSqlManagement::Instance()) {}
-
-CCommandSession::~CCommandSession() {
-  if (started_) engine_.Stop();
-}
+CCommandSession::CCommandSession(CDeviceEngine& engine, CSqlManagement& store, std::ostream& out,
+                                 std::ostream& err, std::stop_token stop)
+    : engine_(engine), store_(store), out_(out), err_(err), stop_(std::move(stop)) {}
 
 bool CCommandSession::Start() {
-  if (!TakeInstanceLock(err_)) return false;
   const AppSettings settings = ReadAppSettings();
   if (!engine_.Start(settings.retransmission_interval, settings.retransmission_max)) {
     err_ << "devicectl: cannot open the device ports 9785 to 9788 (is another program using "
@@ -75,24 +41,23 @@ bool CCommandSession::Start() {
   }
   interval_ = std::max(settings.retransmission_interval, kMinRetransmissionInterval);
   retries_ = std::max(settings.retransmission_max, 0);
-  started_ = true;
   return true;
 }
 
-void CCommandSession::SearchFor(const std::vector<std::string>& macs, std::chrono::seconds limit) {
+void CCommandSession::Search(std::chrono::seconds limit, const std::function<bool()>& enough) {
+  // Forget what only announced itself and the rows of devices gone, then
+  // search.
   engine_.ReleaseAnnounced();
   engine_.DropAnnounced();
   engine_.PurgeStale();
   engine_.SearchDevices();
-  const auto start = std::chrono::steady_clock::now();
-  auto nextSearch = start + kSearchRepeat;
-  const auto allStored = [&] {
-    return std::all_of(macs.begin(), macs.end(),
-                       [&](const std::string& mac) { return IsStored(store_, mac); });
-  };
-  while (!allStored() && std::chrono::steady_clock::now() - start < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::chrono::steady_clock::now() >= nextSearch) {
+  CEngineClock& clock = engine_.Clock();
+  const auto end = clock.Now() + limit;
+  auto nextSearch = clock.Now() + kSearchRepeat;
+  while (!enough() && clock.Now() < end) {
+    if (!clock.SleepFor(kSearchPoll, stop_)) return;
+    const auto now = clock.Now();
+    if (now >= nextSearch && now < end) {
       engine_.SearchDevices();
       nextSearch += kSearchRepeat;
     }
@@ -103,17 +68,14 @@ std::vector<CommandTarget> CCommandSession::Resolve(const std::vector<std::strin
   std::vector<CommandTarget> targets;
   for (const std::string& mac : macs) {
     CommandTarget target;
-    target.mac = mac;
-    if (!store_.GetDevice(mac, target.device) || target.device.mac[0] == '\0') {
-      out_ << std::left << std::setw(18) << mac << "  " << std::setw(15) << "-"
-           << "  unknown device, nothing sent\n";
+    if (!store_.GetDevice(mac, target.record) || target.record.mac[0] == '\0') {
+      PrintUnsent(out_, mac, "-", "unknown device, nothing sent");
       ++failures_;
       continue;
     }
-    target.ip = IpText(target.device.ip);
-    if (!engine_.Reaches(target.ip)) {
-      out_ << std::left << std::setw(18) << mac << "  " << std::setw(15) << target.ip
-           << "  outside every local subnet, nothing sent\n";
+    target.device = {IpText(target.record.ip), mac, target.record.ap_type};
+    if (!engine_.Reaches(target.device.ip)) {
+      PrintUnsent(out_, mac, target.device.ip, "outside every local subnet, nothing sent");
       ++failures_;
       continue;
     }
@@ -128,17 +90,51 @@ std::chrono::milliseconds CCommandSession::AnswerTime() const {
 
 bool CCommandSession::WaitUntil(const std::function<bool()>& done,
                                 std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  CEngineClock& clock = engine_.Clock();
+  const auto end = clock.Now() + limit;
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (clock.Now() >= end || !clock.SleepFor(kAnswerPoll, stop_)) return false;
   }
   return true;
 }
 
-void CCommandSession::PrintResult(const CommandTarget& target, const std::string& note) {
-  out_ << std::left << std::setw(18) << target.mac << "  " << std::setw(15) << target.ip << "  "
-       << std::setw(16) << StatusText(store_.GetDeviceStatus(target.mac)) << "  " << note << "\n";
+void CCommandSession::PrintResult(const DeviceTarget& device, const std::string& note) {
+  out_ << std::left << std::setw(18) << device.mac << "  " << std::setw(15) << device.ip << "  "
+       << std::setw(16) << StatusText(store_.GetDeviceStatus(device.mac)) << "  " << note << "\n";
 }
 
 int CCommandSession::ExitStatus() const { return failures_ > 0 ? kExitFailure : kExitSuccess; }
+
+bool CDeviceCommand::Open(const std::vector<std::string>& macs) {
+  int searchSeconds = kDefaultSearchSeconds;
+  if (!ReadNumber(call_.arguments, "--search-seconds", 0, 86400, searchSeconds, call_.err)) {
+    openStatus_ = kExitUsage;
+    return false;
+  }
+  openStatus_ = kExitFailure;
+  if (!call_.resources.Open(call_.err)) return false;
+  session_.emplace(call_.resources.engine(), call_.resources.store(), call_.out, call_.err,
+                   call_.stop);
+  if (!session_->Start()) return false;
+  session_->Search(std::chrono::seconds(searchSeconds), [&] {
+    return std::all_of(macs.begin(), macs.end(),
+                       [&](const std::string& mac) { return IsStored(session_->store(), mac); });
+  });
+  if (call_.stop.stop_requested()) {
+    call_.err << "devicectl: interrupted; nothing sent\n";
+    return false;
+  }
+  targets_ = session_->Resolve(macs);
+  openStatus_ = kExitSuccess;
+  return true;
+}
+
+std::vector<DeviceTarget> CDeviceCommand::Devices() const {
+  std::vector<DeviceTarget> devices;
+  for (const CommandTarget& target : targets_) devices.push_back(target.device);
+  return devices;
+}
+
+int CDeviceCommand::ExitStatus() const {
+  return openStatus_ != kExitSuccess ? openStatus_ : session_->ExitStatus();
+}

@@ -1,51 +1,46 @@
 #pragma once
-// What every device command of devicectl shares: the instance lock, the
-// engine started with the program's retransmission settings, a search until
-// the named devices are known, the lookup of each named device (unknown, or
-// outside every local subnet, and so not sent to), and waiting for answers.
+// What the device commands of devicectl share once the devices are open: the
+// engine started with the program's retransmission settings, the search as
+// the Status page runs it, the lookup of each named device (unknown, or
+// outside every local subnet, and so not sent to), waiting for answers on the
+// engine's clock, and one result line per device. CDeviceCommand is the
+// opening every device command runs before it sends.
 //
-// Owns nothing but references to the process's engine and store; stops the
-// engine when it goes. Used from the command's own thread only.
+// Holds references to the engine and store of CDevicectlResources. Used from
+// the command's own thread only; every wait ends early when a stop is
+// requested.
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
+#include "operations/device_target.h"
 #include "protocol/device_engine.h"
 #include "store/ap_info_stu.h"
 
 class CSqlManagement;
 
-// Takes the lock that keeps a second program or devicectl off the device
-// ports; prints why and returns false when it cannot be had.
-bool TakeInstanceLock(std::ostream& err);
-
-// A MAC text as the engine keys devices ("00:11:22:aa:bb:cc"), or nothing
-// when `text` is not a MAC address.
-std::optional<std::string> NormalisedMac(const std::string& text);
-
+// A device named on the command line as it was found.
 struct CommandTarget {
-  std::string mac;
-  std::string ip;  // as stored
-  ap_info_stu device{};
+  DeviceTarget device;  // the stored address, the MAC and the model
+  ap_info_stu record{};
 };
 
 class CCommandSession {
  public:
-  CCommandSession(std::ostream& out, std::ostream& err);
-  ~CCommandSession();
-  CCommandSession(const CCommandSession&) = delete;
-  CCommandSession& operator=(const CCommandSession&) = delete;
+  CCommandSession(CDeviceEngine& engine, CSqlManagement& store, std::ostream& out,
+                  std::ostream& err, std::stop_token stop);
 
-  // Takes the lock and starts the engine; false, with the reason printed,
-  // when either fails.
+  // Starts the engine; false, with the reason printed, when it cannot.
   bool Start();
-  // Searches as the Status page does, again every 3 seconds, until every one
-  // of `macs` is stored or `limit` has passed.
-  void SearchFor(const std::vector<std::string>& macs, std::chrono::seconds limit);
+  // Searches as the Status page's Search button does, again every 3 seconds,
+  // until `enough` holds, `limit` has passed or a stop is requested.
+  void Search(std::chrono::seconds limit, const std::function<bool()>& enough);
   // The named devices that can be sent to, in the order given. Every other
   // one is reported on `out` and counted as failed.
   std::vector<CommandTarget> Resolve(const std::vector<std::string>& macs);
@@ -53,11 +48,12 @@ class CCommandSession {
   // How long a command may wait for its answer: its first send, every
   // retry, and a little for the answer to be handled.
   std::chrono::milliseconds AnswerTime() const;
-  // Polls `done` every 20 ms until it holds or `limit` has passed.
-  static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  // Polls `done` every 20 ms until it holds (true), or `limit` has passed or
+  // a stop is requested (false).
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
   // One line for a device: MAC, address, stored status and a note.
-  void PrintResult(const CommandTarget& target, const std::string& note);
+  void PrintResult(const DeviceTarget& device, const std::string& note);
   void CountFailure() { ++failures_; }
   int ExitStatus() const;
 
@@ -65,14 +61,39 @@ class CCommandSession {
   CSqlManagement& store() { return store_; }
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
+  const std::stop_token& stop() const { return stop_; }
 
  private:
-  std::ostream& out_;
-  std::ostream& err_;
   CDeviceEngine& engine_;
   CSqlManagement& store_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::stop_token stop_;
   int interval_ = kDefaultRetransmissionInterval;
   int retries_ = kDefaultRetransmissionMax;
-  bool started_ = false;
   int failures_ = 0;
+};
+
+// The opening of every device command: --search-seconds, the devices opened,
+// the engine started, a search until every named device is stored (or the
+// search time is up), and the lookup of each.
+class CDeviceCommand {
+ public:
+  explicit CDeviceCommand(const CommandCall& call) : call_(call) {}
+
+  // False when the command ends here (bad usage, the devices or the engine
+  // cannot be had, or a stop came during the search); ExitStatus() says how.
+  bool Open(const std::vector<std::string>& macs);
+
+  CCommandSession& session() { return *session_; }
+  const std::vector<CommandTarget>& targets() const { return targets_; }
+  // The targets as the operations take them.
+  std::vector<DeviceTarget> Devices() const;
+  int ExitStatus() const;
+
+ private:
+  const CommandCall& call_;
+  std::optional<CCommandSession> session_;
+  std::vector<CommandTarget> targets_;
+  int openStatus_ = kExitSuccess;
 };

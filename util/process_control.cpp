@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -61,6 +62,22 @@ ProcessInfo ReadStatus(pid_t pid) {
     }
   }
   return info;
+}
+
+// The process's arguments after its program name.
+bool HasArgument(pid_t pid, std::string_view argument) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string commandLine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string_view rest = commandLine;
+  bool first = true;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view arg = rest.substr(0, end);
+    if (!first && arg == argument) return true;
+    first = false;
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return false;
 }
 
 std::string ExecutableName(pid_t pid) {
@@ -134,9 +151,15 @@ bool HasBindServiceCapability(const std::filesystem::path& program) {
 }
 
 bool RunProgram(const std::filesystem::path& program, std::string_view parameters, bool wait) {
+  return RunProgram(program, SplitParameters(parameters), wait);
+}
+
+bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                bool wait, ProgramRights rights) {
   std::vector<std::string> args;
   bool throughPkexec = false;
-  if (::geteuid() != 0 && !HasBindServiceCapability(program)) {
+  if (rights == ProgramRights::kBindServicePort && ::geteuid() != 0 &&
+      !HasBindServiceCapability(program)) {
     const auto pkexec = FindOnPath("pkexec");
     if (!pkexec) return false;
     args.push_back(*pkexec);
@@ -146,7 +169,7 @@ bool RunProgram(const std::filesystem::path& program, std::string_view parameter
   } else {
     args.push_back(std::filesystem::absolute(program).string());
   }
-  for (std::string& parameter : SplitParameters(parameters)) args.push_back(std::move(parameter));
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -168,6 +191,11 @@ bool RunProgram(const std::filesystem::path& program, std::string_view parameter
       if (grandchild < 0) ChildFailed(report[1]);
       if (grandchild > 0) ::_exit(0);
     }
+    // A caller that watches its stop signals on a thread blocks them; the
+    // program must receive them.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ChildFailed(report[1]);
     ::execv(argv[0], argv.data());
     ChildFailed(report[1]);
@@ -193,7 +221,7 @@ bool RunProgram(const std::filesystem::path& program, std::string_view parameter
   return true;
 }
 
-std::optional<pid_t> FindProcessByName(std::string_view executableName) {
+std::optional<pid_t> FindProcessByName(std::string_view executableName, std::string_view argument) {
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return std::nullopt;
   const uid_t me = ::getuid();
@@ -205,7 +233,8 @@ std::optional<pid_t> FindProcessByName(std::string_view executableName) {
     if (*end != '\0' || pid <= 0 || pid == self) continue;
     const ProcessInfo info = ReadStatus(static_cast<pid_t>(pid));
     if (!info.valid || info.realUid != me || info.state == 'Z' || info.state == 'X') continue;
-    if (ExecutableName(static_cast<pid_t>(pid)) == executableName) {
+    if (ExecutableName(static_cast<pid_t>(pid)) == executableName &&
+        (argument.empty() || HasArgument(static_cast<pid_t>(pid), argument))) {
       found = static_cast<pid_t>(pid);
       break;
     }
@@ -214,8 +243,8 @@ std::optional<pid_t> FindProcessByName(std::string_view executableName) {
   return found;
 }
 
-bool KillProcessByName(std::string_view executableName) {
-  while (const auto pid = FindProcessByName(executableName)) {
+bool KillProcessByName(std::string_view executableName, std::string_view argument) {
+  while (const auto pid = FindProcessByName(executableName, argument)) {
     if (!EndProcess(*pid)) return false;
   }
   return true;

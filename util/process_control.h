@@ -13,22 +13,31 @@
 #include <string_view>
 #include <vector>
 
-// Starts `program` with `parameters` (split at blanks; double quotes group)
-// in the program's own folder. It starts directly when the caller is root or
-// the program file holds the effective cap_net_bind_service capability,
-// otherwise through pkexec. With `wait` it returns once the program has ended,
-// and false when pkexec reports refused or failed authentication. False when
-// the program (or pkexec) cannot be started.
+// What a started program needs: the right to bind a port below 1024 (the TFTP
+// server on port 69), or nothing beyond the caller's own rights.
+enum class ProgramRights { kBindServicePort, kCaller };
+
+// Starts `program` with `arguments` in the program's own folder, with a clean
+// signal mask. For kBindServicePort it starts directly when the caller is root
+// or the program file holds the effective cap_net_bind_service capability,
+// otherwise through pkexec; kCaller always starts it directly. With `wait` it
+// returns once the program has ended, and false when pkexec reports refused or
+// failed authentication. False when the program (or pkexec) cannot be started.
+bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                bool wait, ProgramRights rights = ProgramRights::kBindServicePort);
+// The same with `parameters` split at blanks (double quotes group).
 bool RunProgram(const std::filesystem::path& program, std::string_view parameters, bool wait);
 
 // The first process of the calling user (other than the caller) whose
-// executable file name equals `executableName` exactly.
-std::optional<pid_t> FindProcessByName(std::string_view executableName);
+// executable file name equals `executableName` exactly and, when `argument`
+// is not empty, that was given `argument` as one of its arguments.
+std::optional<pid_t> FindProcessByName(std::string_view executableName,
+                                       std::string_view argument = {});
 
 // Ends every process that FindProcessByName finds, one after the other: SIGTERM,
 // then SIGKILL after a short wait. Stops and returns false as soon as one
 // cannot be ended; true when none is left.
-bool KillProcessByName(std::string_view executableName);
+bool KillProcessByName(std::string_view executableName, std::string_view argument = {});
 
 // Parameters as RunProgram splits them.
 std::vector<std::string> SplitParameters(std::string_view parameters);

@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "forms/config_form_dlg.h"
-#include "forms/ip_settings/ip_range_settings.h"
+#include "operations/ip_range_settings.h"
 #include "protocol/command_payloads.h"
 #include "util/search_countdown.h"
 

@@ -12,6 +12,13 @@ IpBytes AddressFromNumber(uint32_t number) {
           static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
 }
 
+// Usable addresses among the numbers below `end`: 254 in every whole block
+// of 256, and those of the last partial block past its .0.
+uint64_t UsableBelow(uint64_t end) {
+  const uint64_t partial = end % 256;
+  return end / 256 * 254 + (partial == 0 ? 0 : std::min<uint64_t>(partial - 1, 254));
+}
+
 }  // namespace
 
 std::vector<IpBytes> AddressesForDevices(const IpBytes& first, const IpBytes& last,
@@ -30,4 +37,11 @@ std::vector<IpBytes> AddressesForDevices(const IpBytes& first, const IpBytes& la
     addresses.push_back(AddressFromNumber(static_cast<uint32_t>(number)));
   }
   return addresses;
+}
+
+uint64_t UsableAddressCount(const IpBytes& first, const IpBytes& last) {
+  const uint64_t begin = AddressNumber(first);
+  const uint64_t end = AddressNumber(last);
+  if (end < begin) return 0;
+  return UsableBelow(end + 1) - UsableBelow(begin);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The addresses the multi-device IP form hands out, one per selected device in
-// selection order. Pure function.
+// selection order, and the number of addresses a range offers. Pure functions.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "store/device_text.h"
@@ -15,3 +16,8 @@
 // below the first gives none.
 std::vector<IpBytes> AddressesForDevices(const IpBytes& first, const IpBytes& last,
                                          std::size_t deviceCount);
+
+// How many addresses of the range from first to last, both included, the walk
+// can hand out (those whose last octet is neither 0 nor 255); 0 when last is
+// below first.
+uint64_t UsableAddressCount(const IpBytes& first, const IpBytes& last);

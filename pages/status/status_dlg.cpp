@@ -17,8 +17,8 @@
 #include "forms/rules/name_checks.h"
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "i18n/window_translation.h"
-#include "pages/status/status_senders.h"
-#include "protocol/datagram.h"
+#include "operations/ip_range_operation.h"
+#include "operations/rename_operation.h"
 #include "protocol/device_engine.h"
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
@@ -196,10 +196,9 @@ void CStatusDlg::OnEditEnded(int row, int column) {
       ShowCheckFailure(this, check);
     } else if (app_.engine) {
       const DeviceTarget device{grid.GetItemText(row, kIpColumn).toStdString(),
-                                  grid.GetItemText(row, kMacColumn).toStdString(), model};
-      renameSender_.Start([&engine = *app_.engine, device, localName = name.toStdString()](std::stop_token) {
-        SendRename(engine, device, localName);
-      });
+                                grid.GetItemText(row, kMacColumn).toStdString(), model};
+      renameSender_.Start([&engine = *app_.engine, device, localName = name.toStdString()](
+                              std::stop_token) { SendRename(engine, device, localName); });
       commandRefresh_.start();
     }
   }
@@ -239,8 +238,9 @@ void CStatusDlg::OnSetIpButton() {
       app_, selection.size(), IpBlockOf(FirstSelectedRecord(selection)),
       [this, engine, selection](const IpRangeSettings& settings) {
         if (!engine) return;
-        ipSender_.Start(
-            [engine, selection, settings](std::stop_token) { SendIpRange(*engine, selection, settings); });
+        ipSender_.Start([engine, selection, settings](std::stop_token stop) {
+          SendIpRange(*engine, selection, settings, stop);
+        });
       },
       std::move(searches), this);
   RunForm(form);
@@ -253,8 +253,7 @@ void CStatusDlg::OnSetBridgeButton() {
     return;
   }
   CBridgeSetMultiDlg form(app_, FirstSelectedRecord(selection).bridge_transparent, this);
-  RunSwitchCommand(form, selection, kMsgSetTransparentBridge, SetTransparentBridgePayload,
-                   bridgeSender_);
+  RunSwitchCommand(form, selection, DeviceSwitch::kTransparentBridge, bridgeSender_);
 }
 
 void CStatusDlg::OnRvSyncButton() {
@@ -264,18 +263,18 @@ void CStatusDlg::OnRvSyncButton() {
     return;
   }
   CRvsyncenSetMultiDlg form(app_, FirstSelectedRecord(selection).tdmaEn, this);
-  RunSwitchCommand(form, selection, kMsgSetTdma, SetTdmaPayload, tdmaSender_);
+  RunSwitchCommand(form, selection, DeviceSwitch::kRvSync, tdmaSender_);
 }
 
 void CStatusDlg::RunSwitchCommand(CSwitchSetMultiDlg& form,
-                                  const std::vector<DeviceTarget>& selection, uint16_t type,
-                                  CommandPayload (*payload)(bool on), CSenderSlot& sender) {
+                                  const std::vector<DeviceTarget>& selection, DeviceSwitch which,
+                                  CSenderSlot& sender) {
   if (RunForm(form) != QDialog::Accepted || !app_.engine) return;
-  sender.Start(
-      [this, &engine = *app_.engine, selection, type, message = payload(form.Value() != 0)](std::stop_token) {
-        SendSwitch(engine, selection, type, message);
-        // The refresh timer lives on the user-interface thread.
-        QMetaObject::invokeMethod(
-            this, [this] { commandRefresh_.start(); }, Qt::QueuedConnection);
-      });
+  sender.Start([this, &engine = *app_.engine, selection, which,
+                on = form.Value() != 0](std::stop_token stop) {
+    SendSwitch(engine, selection, which, on, stop);
+    // The refresh timer lives on the user-interface thread.
+    QMetaObject::invokeMethod(
+        this, [this] { commandRefresh_.start(); }, Qt::QueuedConnection);
+  });
 }

@@ -20,9 +20,9 @@
 #include <QUrl>
 #include <functional>
 
-#include "pages/list_page/list_page_dlg.h"
 #include "operations/sender_slot.h"
-#include "protocol/command_payloads.h"
+#include "operations/switch_operation.h"
+#include "pages/list_page/list_page_dlg.h"
 
 class CTPicture;
 class CSwitchSetMultiDlg;
@@ -79,7 +79,7 @@ class CStatusDlg : public CListPageDlg {
   // then refreshes; the form's result.
   int RunForm(QDialog& form);
   void RunSwitchCommand(CSwitchSetMultiDlg& form, const std::vector<DeviceTarget>& selection,
-                        uint16_t type, CommandPayload (*payload)(bool on), CSenderSlot& sender);
+                        DeviceSwitch which, CSenderSlot& sender);
   // The first selected device's stored record; zero when it is not stored.
   ap_info_stu FirstSelectedRecord(const std::vector<DeviceTarget>& selection) const;
   void Warn(const char* key);

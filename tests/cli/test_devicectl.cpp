@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/util/temp_directory.h"
 #include "util/single_instance.h"
@@ -18,7 +23,8 @@ struct CommandResult {
 };
 
 // Runs devicectl with its runtime directory (lock, database) in `dir`.
-CommandResult Devicectl(const TempDirectory& dir, const std::string& args, const std::string& prefix = "") {
+CommandResult Devicectl(const TempDirectory& dir, const std::string& args,
+                        const std::string& prefix = "") {
   const std::string command = "XDG_RUNTIME_DIR='" + dir.path().string() + "' " + prefix + " '" +
                               DEVICECTL_PATH + "' " + args + " >'" + (dir.path() / "out").string() +
                               "' 2>'" + (dir.path() / "err").string() + "'";
@@ -30,18 +36,20 @@ CommandResult Devicectl(const TempDirectory& dir, const std::string& args, const
   return run;
 }
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
   TempDirectory dir;
-  for (const char* args : {"", "frobnicate", "adapters --bogus", "search --seconds", "search --seconds -1",
-                           "search --seconds 1x", "reboot", "reboot 00:11:22:33:44", "reset zz:11:22:33:44:55",
-                           "set-name 00:11:22:33:44:55", "rv-sync maybe 00:11:22:33:44:55",
-                           "transparent-bridge on", "survey 00:11:22:33:44:55 00:11:22:33:44:56",
-                           "set-ip 00:11:22:33:44:55 --mask 255.0.0.0",
-                           "set-ip 00:11:22:33:44:55 00:11:22:33:44:56 --first 10.0.0.2 --mask 255.0.0.0",
-                           "upgrade 00:11:22:33:44:55", "upgrade --file fw.Bin 00:11:22:33:44:55",
-                           "reboot 00:11:22:33:44:55 00:11:22:33:44:55"}) {
+  for (const char* args :
+       {"", "frobnicate", "adapters --bogus", "search --seconds", "search --seconds -1",
+        "search --seconds 1x", "reboot", "reboot 00:11:22:33:44", "reset zz:11:22:33:44:55",
+        "set-name 00:11:22:33:44:55", "rv-sync maybe 00:11:22:33:44:55", "transparent-bridge on",
+        "survey 00:11:22:33:44:55 00:11:22:33:44:56", "set-ip 00:11:22:33:44:55 --mask 255.0.0.0",
+        "set-ip 00:11:22:33:44:55 00:11:22:33:44:56 --first 10.0.0.2 --mask 255.0.0.0",
+        "upgrade 00:11:22:33:44:55", "upgrade --file fw.Bin 00:11:22:33:44:55",
+        "reboot 00:11:22:33:44:55 00:11:22:33:44:55"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -51,9 +59,10 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
 
 TEST(Devicectl, EveryCommandHasHelp) {
   TempDirectory dir;
-  for (const char* args : {"--help", "adapters --help", "search --help", "set-name --help", "set-ip --help",
-                           "reboot --help", "reset --help", "transparent-bridge --help", "rv-sync --help",
-                           "survey --help", "upgrade --help"}) {
+  for (const char* args :
+       {"--help", "adapters --help", "search --help", "set-name --help", "set-ip --help",
+        "reboot --help", "reset --help", "transparent-bridge --help", "rv-sync --help",
+        "survey --help", "upgrade --help"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_NE(run.out.find("Usage: devicectl"), std::string::npos) << args;
@@ -109,6 +118,65 @@ TEST(Devicectl, SearchInAnEmptyNetworkListsNothing) {
   const CommandResult table = Devicectl(dir, "search --seconds 0", "unshare --net");
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_NE(table.out.find("0 devices"), std::string::npos) << table.out;
+}
+
+// Starts devicectl in a network namespace of its own (nothing leaves the
+// machine) with its runtime directory in `dir` and its output in files there.
+pid_t StartInOwnNetwork(const TempDirectory& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"unshare", "--net", DEVICECTL_PATH});
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(Devicectl, AStopSignalEndsItAsItsNormalEndDoes) {
+  if (geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
+  }
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDirectory dir;
+    const auto database = dir.path() / APP_PROGRAM_NAME / "data.db";
+    const pid_t pid = StartInOwnNetwork(dir, {"search", "--seconds", "60"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return std::filesystem::exists(database); }, std::chrono::seconds(10)))
+        << dir.Read("err");
+    // Past the engine's start, so the signal meets a running search.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kill(pid, signal), 0);
+    int status = 0;
+    const bool ended =
+        WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(3));
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "signal " << signal;
+    // The search ends early, lists what it found and cleans up.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+    EXPECT_NE(dir.Read("out").find("0 devices"), std::string::npos) << dir.Read("out");
+    EXPECT_FALSE(std::filesystem::exists(database)) << "signal " << signal;
+  }
 }
 
 }  // namespace

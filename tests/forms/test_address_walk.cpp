@@ -69,4 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string RowName(const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; }
 
+TEST(UsableAddressCount, CountsWhatTheWalkHandsOut) {
+  const std::pair<IpBytes, IpBytes> ranges[] = {{{192, 168, 1, 254}, {192, 168, 2, 2}},
+                                                {{10, 1, 255, 254}, {10, 2, 0, 3}},
+                                                {{10, 0, 0, 255}, {10, 0, 1, 0}},
+                                                {{10, 0, 0, 0}, {10, 0, 3, 255}},
+                                                {{10, 0, 0, 9}, {10, 0, 0, 9}},
+                                                {{10, 0, 0, 9}, {10, 0, 0, 8}},
+                                                {{255, 255, 254, 7}, {255, 255, 255, 255}}};
+  for (const auto& [first, last] : ranges) {
+    EXPECT_EQ(UsableAddressCount(first, last), AddressesForDevices(first, last, 100000).size())
+        << IpText(first.data()) << " to " << IpText(last.data());
+  }
+  // The whole address space: 254 of every 256, no overflow.
+  EXPECT_EQ(UsableAddressCount({0, 0, 0, 0}, {255, 255, 255, 255}), (uint64_t{1} << 24) * 254);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // devsim playing the devices, each command answered as a device answers it.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,24 @@ class CommandTest : public NetworkTest {
     run.out = ReadFile(scratch_ / "out");
     run.err = ReadFile(scratch_ / "err");
     return run;
+  }
+
+  // Starts devicectl without waiting for it; its output goes to files.
+  pid_t SpawnDevicectl(std::vector<std::string> args) {
+    args.insert(args.begin(), DEVICECTL_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
   }
 
   std::vector<SimDevice> Devices(const std::string& file) {
@@ -266,8 +286,10 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
   const auto firmware = scratch_ / "firmware" / "fw-2.1.bin";
   std::filesystem::create_directories(firmware.parent_path());
   std::ofstream(firmware, std::ios::binary) << std::string(200000, '\x5a');
+  // devicectl follows the upgrade once a second: "Upgrading" lasts long
+  // enough to be seen.
   StartDevsim(
-      {"--file", file, "--tftp-port", "16969", "--upgrade-time", "1500", "--restart-time", "300"});
+      {"--file", file, "--tftp-port", "16969", "--upgrade-time", "3000", "--restart-time", "300"});
 
   // Devices of two models are refused before anything is sent.
   CommandRun run = Devicectl("upgrade --port 16969 --file '" + firmware.string() + "' " +
@@ -290,6 +312,30 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
       ReadFile(std::filesystem::path(DEVICECTL_PATH).parent_path() / "service" / "FileServer.ini");
   EXPECT_NE(ini.find("Directory=" + firmware.parent_path().string()), std::string::npos) << ini;
   EXPECT_NE(ini.find("Port=16969"), std::string::npos) << ini;
+}
+
+TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
+  const std::string file = WriteDeviceFile("[device]\n[device]\n");
+  ASSERT_EQ(Devices(file).size(), 2u);
+  StartDevsim({"--file", file});
+  const pid_t pid = SpawnDevicectl({"search", "--seconds", "60"});
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["found"] == 2; }, 10s));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = -1;
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 3s);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(scratch_ / "err");
+  EXPECT_NE(ReadFile(scratch_ / "out").find("2 devices"), std::string::npos)
+      << ReadFile(scratch_ / "out");
+  // The engine stopped before the program ended: every device was released.
+  EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 2; }, 2s))
+      << devsim_->Control("stats");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / APP_PROGRAM_NAME / "data.db"));
 }
 
 }  // namespace

@@ -77,6 +77,22 @@ TEST(RunProgram, AMissingProgramIsFalse) {
   EXPECT_FALSE(RunProgram(temp.path() / "none", "", false));
 }
 
+TEST(RunProgram, TheProgramGetsItsArgumentsAsGivenAndNoBlockedSignals) {
+  TempDirectory temp;
+  const fs::path script =
+      WriteRecorder(temp, "grep SigBlk /proc/$$/status | tr -d ' \\t' >> record.txt\n");
+  // A caller that watches its stop signals on a thread of its own blocks them.
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, &old);
+  const bool ran = RunProgram(script, {"a \"b\" c", ""}, true, ProgramRights::kCaller);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(temp.Read("bin/record.txt"), fs::canonical(temp.path() / "bin").string() +
+                                             "\n[a \"b\" c]\n[]\nSigBlk:0000000000000000\n");
+}
+
 TEST(HasBindServiceCapability, ReadsTheFileCapability) {
   TempDirectory temp;
   const fs::path file = temp.Write("FileServer", "");
@@ -148,6 +164,19 @@ TEST_F(ProcessByNameTest, FindsByExactNameOnly) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_FALSE(FindProcessByName(upper));
   EXPECT_FALSE(FindProcessByName(name.substr(0, name.size() - 1)));
+}
+
+TEST_F(ProcessByNameTest, AnArgumentNarrowsTheMatch) {
+  const std::string name = sleeper_.filename().string();
+  const pid_t first = Start(sleeper_, {"30"});
+  const pid_t second = Start(sleeper_, {"31"});
+  EXPECT_EQ(FindProcessByName(name, "31"), second);
+  EXPECT_FALSE(FindProcessByName(name, "3"));
+  // The program's own name is not one of its arguments.
+  EXPECT_FALSE(FindProcessByName(name, sleeper_.string()));
+  EXPECT_TRUE(KillProcessByName(name, "31"));
+  EXPECT_FALSE(Alive(second));
+  EXPECT_TRUE(Alive(first));
 }
 
 TEST_F(ProcessByNameTest, KillEndsEveryCopyOneAfterTheOther) {

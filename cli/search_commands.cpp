@@ -1,0 +1,137 @@
+// devicectl adapters and search: the local adapters as the engine sees them,
+// and the devices a search finds.
+
+#include <algorithm>
+#include <iomanip>
+#include <limits>
+
+#include "cli/command_session.h"
+#include "cli/command_table.h"
+#include "cli/device_json.h"
+#include "cli/devicectl_resources.h"
+#include "cli/json_array.h"
+#include "protocol/device_engine.h"
+#include "store/device_text.h"
+#include "store/record_text.h"
+#include "store/sql_management.h"
+
+namespace {
+
+constexpr int kDefaultSearchSeconds = 10;
+
+void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out) {
+  out << std::left << std::setw(18) << "MAC"
+      << "  " << std::setw(15) << "IP"
+      << "  " << std::setw(8) << "Type"
+      << "  " << std::setw(10) << "Status"
+      << "  " << std::setw(16) << "Name"
+      << "  " << std::setw(12) << "Version"
+      << "  " << std::setw(16) << "SSID"
+      << "  " << std::setw(7) << "Channel"
+      << "  "
+      << "Up time"
+      << "\n";
+  for (const ap_info_stu& d : devices) {
+    const std::string status =
+        d.ap_status == kStatusAnnounced ? "Announced" : StatusText(d.ap_status);
+    out << std::setw(18) << TerminatedText(d.mac) << "  " << std::setw(15) << IpText(d.ip) << "  "
+        << std::setw(8) << ModelText(d.ap_type) << "  " << std::setw(10) << status << "  "
+        << std::setw(16) << AreaText(d.ap_name, d.ap_name_len) << "  " << std::setw(12)
+        << AreaText(d.version, d.version_len) << "  " << std::setw(16)
+        << AreaText(d.ssid, d.ssid_len) << "  " << std::setw(7) << ChannelText(d.channel) << "  "
+        << UpTimeText(d.up_time) << "\n";
+  }
+  out << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
+}
+
+void PrintAdapterTable(const std::vector<HostNicsInfo>& adapters, std::ostream& out) {
+  for (const HostNicsInfo& a : adapters) {
+    out << TerminatedText(a.adapter_name) << "  " << MacText(a.hardware_address) << "  "
+        << TerminatedText(a.description) << "\n";
+    for (int i = 0; i < std::clamp(a.address_count, 0, kHostNicMaxAddresses); ++i) {
+      const HostNicAddress& address = a.addresses[i];
+      out << "    " << TerminatedText(address.ip) << "/" << TerminatedText(address.mask);
+      const std::string gateway = TerminatedText(address.gateway);
+      if (!gateway.empty()) out << " via " << gateway;
+      out << "\n";
+    }
+    const std::string dns1 = TerminatedText(a.dns1), dns2 = TerminatedText(a.dns2);
+    if (!dns1.empty()) out << "    DNS " << dns1 << (dns2.empty() ? "" : " " + dns2) << "\n";
+  }
+  if (adapters.empty()) out << "no usable adapter: searches go to 255.255.255.255 only\n";
+}
+
+// Every stored row in one query, ordered by address: the engine may still
+// be adding rows, and one page holding all of them is one consistent view.
+std::vector<ap_info_stu> StoredDevices(CSqlManagement& store) {
+  std::vector<ap_info_stu> devices;
+  int pages = 0, total = 0;
+  if (!store.QueryDevicePage(1, std::numeric_limits<int>::max(), 1, 1, "", devices, pages, total)) {
+    return {};
+  }
+  return devices;
+}
+
+int RunAdapters(const CommandCall& call) {
+  if (!NoPositional(call.arguments, call.err)) return kExitUsage;
+  if (!call.resources.Open(call.err)) return kExitFailure;
+  const std::vector<HostNicsInfo> adapters = call.resources.engine().RefreshAdapters();
+  if (call.arguments.Has("--json")) {
+    PrintJsonArray(adapters, AdapterJson, call.out);
+  } else {
+    PrintAdapterTable(adapters, call.out);
+  }
+  return kExitSuccess;
+}
+
+int RunSearch(const CommandCall& call) {
+  if (!NoPositional(call.arguments, call.err)) return kExitUsage;
+  int seconds = kDefaultSearchSeconds;
+  if (!ReadNumber(call.arguments, "--seconds", 0, 86400, seconds, call.err)) return kExitUsage;
+  if (!call.resources.Open(call.err)) return kExitFailure;
+  CCommandSession session(call.resources.engine(), call.resources.store(), call.out, call.err,
+                          call.stop);
+  if (!session.Start()) return kExitFailure;
+  // A stop request ends the search early; what was found is still listed.
+  session.Search(std::chrono::seconds(seconds), [] { return false; });
+
+  std::vector<ap_info_stu> devices = StoredDevices(call.resources.store());
+  const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
+  devices.insert(devices.end(), announced.begin(), announced.end());
+  if (call.arguments.Has("--json")) {
+    PrintJsonArray(devices, DeviceJson, call.out);
+  } else {
+    PrintDeviceTable(devices, call.out);
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+const DevicectlCommand kAdaptersCommand = {
+    "adapters",
+    "adapters [--json]",
+    "the local adapters as the device engine sees them",
+    "Usage: devicectl adapters [--json]\n"
+    "Lists the local network adapters and IPv4 addresses the device engine uses.\n"
+    "  --json   print a JSON array of adapter objects\n",
+    "",
+    "--json",
+    false,
+    RunAdapters,
+};
+
+const DevicectlCommand kSearchCommand = {
+    "search",
+    "search [--seconds N] [--json]",
+    "search for devices for N seconds and list them",
+    "Usage: devicectl search [--seconds N] [--json]\n"
+    "Searches the local network for devices for N seconds (default 10), sending a\n"
+    "new search every 3 seconds, then lists every device found.\n"
+    "  --seconds N   how long to search (0 to 86400)\n"
+    "  --json        print a JSON array of device objects keyed by column name\n",
+    "--seconds",
+    "--json",
+    false,
+    RunSearch,
+};

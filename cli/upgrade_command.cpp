@@ -1,0 +1,169 @@
+// devicectl upgrade: the upgrade dialog's run for up to ten devices of one
+// model, followed on the command line.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/command_session.h"
+#include "cli/command_table.h"
+#include "operations/process_file_server.h"
+#include "operations/upgrade_operation.h"
+#include "protocol/command_payloads.h"
+#include "store/device_text.h"
+
+namespace {
+
+constexpr int kDefaultTftpPort = 69;
+
+bool IsBinFile(const std::string& path) { return path.ends_with(".bin") || path.ends_with(".BIN"); }
+
+bool HasEnded(int status) {
+  return status == kStatusUpgradeSuccess || status == kStatusUpgradeFail;
+}
+
+// Prints each device's upgrade states as they change and the phases as they
+// begin. Once every device sent to has ended its upgrade in phase two there
+// is nothing left to wait for, and the run is stopped.
+class CUpgradeReport final : public CUpgradeObserver {
+ public:
+  CUpgradeReport(std::ostream& out, std::ostream& err, int port, std::stop_source& stop)
+      : out_(out), err_(err), port_(port), stop_(stop) {}
+
+  void OnServerChecked(bool running) override {
+    if (running) {
+      out_ << "Upgrade file transfer progress\n";
+      return;
+    }
+    err_ << "devicectl: FileServer did not start (is UDP port " << port_ << " in use?)\n";
+    serverFailed_ = true;
+    stop_.request_stop();
+  }
+
+  void OnProgress(const UpgradeProgress& progress) override {
+    // A device that ends its upgrade restarts and is reported "Online" afresh,
+    // so the last upgrade state seen is kept.
+    seen_.resize(progress.devices.size(), kStatusOnline);
+    for (std::size_t i = 0; i < progress.devices.size(); ++i) {
+      const int status = progress.devices[i].status;
+      if (status >= kStatusUpgradeWait && status <= kStatusUpgradeFail && status != seen_[i]) {
+        seen_[i] = status;
+        out_ << "  " << progress.devices[i].device.mac << "  " << StatusText(status) << "\n";
+      }
+    }
+    if (progress.phase != UpgradePhase::kUpgrading) return;
+    if (!upgrading_) out_ << "Firmware upgrading progress\n";
+    upgrading_ = true;
+    bool allEnded = true;
+    for (std::size_t i = 0; i < progress.devices.size(); ++i) {
+      allEnded = allEnded && (!progress.devices[i].sent || HasEnded(seen_[i]));
+    }
+    if (allEnded) stop_.request_stop();
+  }
+
+  bool ServerFailed() const { return serverFailed_; }
+  int Seen(std::size_t i) const { return i < seen_.size() ? seen_[i] : kStatusOnline; }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+  const int port_;
+  std::stop_source& stop_;
+  std::vector<int> seen_;
+  bool upgrading_ = false;
+  bool serverFailed_ = false;
+};
+
+int RunUpgradeCommand(const CommandCall& call) {
+  const ParsedArguments& arguments = call.arguments;
+  std::vector<std::string> macs;
+  if (!ReadMacs(arguments.positional, macs, call.err)) return kExitUsage;
+  if (macs.size() > kMaxUpgradeDevices) {
+    call.err << "devicectl: Maximum selection of 10 devices!\n";
+    return kExitUsage;
+  }
+  UpgradeRequest request;
+  int port = kDefaultTftpPort, transferSeconds = static_cast<int>(request.transferLimit.count()),
+      upgradeSeconds = static_cast<int>(request.upgradeLimit.count());
+  if (!ReadNumber(arguments, "--port", 1, 65535, port, call.err) ||
+      !ReadNumber(arguments, "--transfer-seconds", 1, 3600, transferSeconds, call.err) ||
+      !ReadNumber(arguments, "--upgrade-seconds", 1, 3600, upgradeSeconds, call.err)) {
+    return kExitUsage;
+  }
+  const std::string file = arguments.Value("--file");
+  if (file.empty()) {
+    call.err << "devicectl: Please select the upgrade file!\n";
+    return kExitUsage;
+  }
+  if (!IsBinFile(file)) {
+    call.err << "devicectl: Upgrade file is not .bin file!\n";
+    return kExitUsage;
+  }
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(file, error);
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) {
+    call.err << "devicectl: cannot read " << file << "\n";
+    return kExitFailure;
+  }
+  if (!UpgradePayload(path.filename().string(), static_cast<uint32_t>(size))) {
+    call.err << "devicectl: the file name is longer than 255 bytes\n";
+    return kExitUsage;
+  }
+
+  CDeviceCommand command(call);
+  if (!command.Open(macs)) return command.ExitStatus();
+  if (command.targets().empty()) return kExitFailure;
+  const std::vector<DeviceTarget> devices = command.Devices();
+  if (std::any_of(devices.begin(), devices.end(), [&](const DeviceTarget& device) {
+        return device.model != devices.front().model;
+      })) {
+    call.err << "devicectl: the devices are of several models; upgrade one model at a time\n";
+    return kExitFailure;
+  }
+  request.devices = devices;
+  request.model = devices.front().model;
+  request.firmware = path;
+  request.port = port;
+  request.transferLimit = std::chrono::seconds(transferSeconds);
+  request.upgradeLimit = std::chrono::seconds(upgradeSeconds);
+
+  CCommandSession& session = command.session();
+  CProcessFileServer server = CProcessFileServer::BesideProgram();
+  std::stop_source stop;
+  const std::stop_callback interrupted(call.stop, [&] { stop.request_stop(); });
+  CUpgradeReport report(call.out, call.err, port, stop);
+  const UpgradeProgress last =
+      RunUpgrade(session.engine(), session.store(), server, request, report, stop.get_token());
+  if (last.end == UpgradeEnd::kSettingsNotWritten) {
+    call.err << "devicectl: cannot write " << server.SettingsFile().string() << "\n";
+    return kExitFailure;
+  }
+  if (report.ServerFailed()) return kExitFailure;
+  for (std::size_t i = 0; i < last.devices.size(); ++i) {
+    const UpgradeDeviceState& state = last.devices[i];
+    const bool ok = state.sent && report.Seen(i) == kStatusUpgradeSuccess;
+    if (!ok) session.CountFailure();
+    session.PrintResult(state.device, !state.sent ? "not sent"
+                                      : ok        ? "Upgrade success"
+                                                  : "ended as " + StatusText(report.Seen(i)));
+  }
+  return command.ExitStatus();
+}
+
+}  // namespace
+
+const DevicectlCommand kUpgradeCommand = {
+    "upgrade",
+    "upgrade --file F.bin MAC...",
+    "upgrade the firmware of up to ten devices",
+    "Usage: devicectl upgrade --file F.bin MAC... [--port P] [--transfer-seconds N]\n"
+    "                  [--upgrade-seconds N] [--search-seconds N]\n"
+    "Upgrades the firmware of up to ten devices of one model. The TFTP server\n"
+    "service/FileServer beside devicectl serves the file's folder on UDP port P\n"
+    "(default 69) while the devices fetch it. Phase one (at most 120 s) waits for\n"
+    "the transfer, phase two (at most 130 s) for the devices to report the end.\n",
+    "--file --port --transfer-seconds --upgrade-seconds",
+    "",
+    true,
+    RunUpgradeCommand,
+};

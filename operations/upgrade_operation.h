@@ -1,0 +1,102 @@
+#pragma once
+// The firmware upgrade of up to ten devices of one model (the upgrade dialog
+// and devicectl upgrade), as one state machine stepped once a second on the
+// engine's clock:
+//
+//   start    any running server ended, its settings written (the firmware's
+//            folder), the server started; phase one begins: position 0 of
+//            120 for each started group of ten devices.
+//   3 s on   the server checked up to three times 1 s apart; when it runs,
+//            or after the third check, each device of the chosen model in
+//            turn has its stored "Upgrade fail" cleared and gets upgrade
+//            (retransmitted). The transfer count starts.
+//   transfer each second; it ends when the transfer limit has passed or every
+//            device being upgraded is stored as "Outline", "Upgrade wait",
+//            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"); then
+//            upgrade_query goes to each device that is waiting. It counts on
+//            into phase two when phase one ended first.
+//   phase 1  the position advances each second; when the transfer has ended
+//            or the position reaches the range end, phase one is over: if
+//            every device of the chosen model is stored as "Upgrade fail",
+//            the run ends; otherwise phase two begins.
+//   phase 2  position 0 of the upgrade limit (130 s), advancing each second;
+//            device searches at 7, 4 and 1 s before its end (123, 126, 129).
+//   end      the server is ended at the end of phase two, after "all
+//            failed", and when a stop is requested.
+//
+// Every second, and once at the end, the observer is told the phase, the
+// position and range, and each device's stored status, so a dialog or the
+// command line can follow the run.
+//
+// RunUpgrade calls the engine's send and search, the store and the file
+// server, waits only on the engine's clock, and calls the observer on its
+// own thread; it runs on a worker thread (a CSenderSlot).
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stop_token>
+#include <vector>
+
+#include "operations/device_target.h"
+
+class CDeviceEngine;
+class CFileServer;
+class CSqlManagement;
+
+inline constexpr std::size_t kMaxUpgradeDevices = 10;
+
+struct UpgradeRequest {
+  std::vector<DeviceTarget> devices;  // the selected devices, in order
+  uint16_t model = 0;                 // the chosen type: only these are upgraded
+  std::filesystem::path firmware;     // the file; its folder is served
+  int port = 69;                      // the server's UDP port
+  std::chrono::seconds transferLimit{120};
+  std::chrono::seconds upgradeLimit{130};
+};
+
+enum class UpgradePhase {
+  kTransfer,   // phase one: "Upgrade file transfer progress"
+  kUpgrading,  // phase two: "Firmware upgrading progress"
+  kEnded,
+};
+
+enum class UpgradeEnd {
+  kRunning,
+  kFinished,            // phase two ran to its end
+  kAllFailed,           // every device failed: no phase two
+  kStopped,             // a stop was requested
+  kSettingsNotWritten,  // the server's settings could not be written; nothing was sent
+  kBadFileName,         // the file name does not fit upgrade; nothing was done
+  kNoDevices,           // no device of the chosen model; nothing was done
+};
+
+struct UpgradeDeviceState {
+  DeviceTarget device;
+  bool commanded = false;  // upgrade was due to it (it is being upgraded)
+  bool sent = false;       // and its datagram went out
+  int status = 0;          // stored ap_status, read each second
+};
+
+struct UpgradeProgress {
+  UpgradePhase phase = UpgradePhase::kTransfer;
+  UpgradeEnd end = UpgradeEnd::kRunning;
+  int position = 0;
+  int range = 0;
+  std::vector<UpgradeDeviceState> devices;  // those of the chosen model, in order
+};
+
+class CUpgradeObserver {
+ public:
+  virtual ~CUpgradeObserver() = default;
+  // Once, after the server checks and before anything is sent: whether the
+  // server runs. The run goes on either way unless a stop is requested here.
+  virtual void OnServerChecked(bool running) = 0;
+  // Every second while the run goes on, and once at its end.
+  virtual void OnProgress(const UpgradeProgress& progress) = 0;
+};
+
+// Runs the whole upgrade and returns its last progress report.
+UpgradeProgress RunUpgrade(CDeviceEngine& engine, CSqlManagement& store, CFileServer& server,
+                           const UpgradeRequest& request, CUpgradeObserver& observer,
+                           std::stop_token stop);

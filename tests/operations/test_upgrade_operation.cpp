@@ -1,0 +1,222 @@
+// The upgrade machine second by second: the server, the sends, the end of
+// phase one, "all failed", phase two's searches and a stop, with a fake
+// server and the engine's manual clock.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "operations/file_server.h"
+#include "operations/upgrade_operation.h"
+#include "tests/operations/operation_fixture.h"
+#include "tests/util/temp_directory.h"
+
+namespace {
+
+using Sent = std::vector<std::pair<std::string, long>>;
+
+const std::string kFirst = "00:11:22:33:44:01";
+const std::string kSecond = "00:11:22:33:44:02";
+const std::string kOtherModel = "00:11:22:33:44:03";
+constexpr uint16_t kModel = 3;
+
+class CFakeFileServer final : public CFileServer {
+ public:
+  bool WriteSettings(const FileServerSettings& settings) override {
+    Record("write " + settings.directory.string() + " " + std::to_string(settings.port));
+    return true;
+  }
+  bool Start() override {
+    Record("start");
+    running_ = startsRunning;
+    return true;
+  }
+  bool IsRunning() override {
+    Record("check");
+    return running_;
+  }
+  void Stop() override {
+    Record("stop");
+    running_ = false;
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  bool startsRunning = true;
+
+ private:
+  void Record(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+  bool running_ = false;
+};
+
+class CRecordingObserver final : public CUpgradeObserver {
+ public:
+  void OnServerChecked(bool running) override {
+    std::lock_guard lock(mutex_);
+    serverChecks_.push_back(running);
+  }
+  void OnProgress(const UpgradeProgress& progress) override {
+    std::lock_guard lock(mutex_);
+    reports_.push_back(progress);
+  }
+  UpgradeProgress Last() {
+    std::lock_guard lock(mutex_);
+    return reports_.back();
+  }
+  std::size_t Count() {
+    std::lock_guard lock(mutex_);
+    return reports_.size();
+  }
+  std::vector<bool> ServerChecks() {
+    std::lock_guard lock(mutex_);
+    return serverChecks_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<UpgradeProgress> reports_;
+  std::vector<bool> serverChecks_;
+};
+
+class Upgrade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    request_.devices = {f.Device(kFirst, "10.77.1.1", kModel),
+                        f.Device(kOtherModel, "10.77.1.3", kModel + 1),
+                        f.Device(kSecond, "10.77.1.2", kModel)};
+    request_.model = kModel;
+    request_.firmware = firmwareDir_.Write("fw-2.1.bin", std::string(1000, 'x'));
+  }
+  // A run still going uses the members below: it ends before they go.
+  void TearDown() override {
+    f.worker.request_stop();
+    if (f.worker.joinable()) f.worker.join();
+  }
+  void Start() {
+    f.RunOnWorker([this](std::stop_token stop) {
+      last_ = RunUpgrade(*f.engine, f.store, server_, request_, observer_, stop);
+    });
+  }
+  // Moves the machine on by whole seconds and waits until it sleeps again.
+  void Seconds(int count) {
+    for (int i = 0; i < count; ++i) f.Advance(1000);
+    f.Settle();
+  }
+  void Answer(const std::string& mac, const std::string& ip, uint8_t state) {
+    f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgUpgradeStatus, mac, {state}), ip);
+  }
+  std::vector<long> SearchTimes() {
+    std::vector<long> times;
+    for (const SentDatagram& sent : f.transport->Sent()) {
+      if (sent.search) times.push_back(sent.at.count());
+    }
+    return times;
+  }
+
+  OperationFixture f;
+  TempDirectory firmwareDir_;
+  CFakeFileServer server_;
+  CRecordingObserver observer_;
+  UpgradeRequest request_;
+  UpgradeProgress last_;
+};
+
+TEST_F(Upgrade, DevicesWaitingEndPhaseOneAtOnceAndPhaseTwoSearchesThreeTimes) {
+  f.store.SetDeviceStatus(kFirst, kStatusUpgradeFail);
+  Start();
+  Seconds(2);
+  EXPECT_TRUE(f.SentTo(kMsgUpgrade).empty());
+  EXPECT_EQ(observer_.Last().position, 2);
+  EXPECT_EQ(observer_.Last().range, 120);
+  // At 3 s the server runs: only the chosen model is sent the file, a
+  // stored "Upgrade fail" cleared first.
+  Seconds(1);
+  EXPECT_EQ(observer_.ServerChecks(), std::vector<bool>{true});
+  EXPECT_EQ(f.SentTo(kMsgUpgrade), (Sent{{kFirst, 3000}, {kSecond, 3000}}));
+  EXPECT_EQ(f.store.GetDeviceStatus(kFirst), kStatusOnline);
+  EXPECT_EQ(f.engine->PendingCommands().size(), 2u);
+
+  Answer(kFirst, "10.77.1.1", 0);
+  Answer(kSecond, "10.77.1.2", 0);
+  Seconds(1);
+  EXPECT_EQ(f.SentTo(kMsgUpgradeQuery), (Sent{{kFirst, 4000}, {kSecond, 4000}}));
+  UpgradeProgress now = observer_.Last();
+  EXPECT_EQ(now.phase, UpgradePhase::kUpgrading);
+  EXPECT_EQ(now.position, 0);
+  EXPECT_EQ(now.range, 130);
+  ASSERT_EQ(now.devices.size(), 2u);
+  EXPECT_EQ(now.devices[0].status, kStatusUpgradeWait);
+
+  // Phase two: searches 123, 126 and 129 s in, the end at 130 s.
+  Seconds(129);
+  EXPECT_EQ(SearchTimes(), (std::vector<long>{127000, 130000, 133000}));
+  EXPECT_EQ(observer_.Last().position, 129);
+  EXPECT_EQ(server_.Calls().back(), "check");
+  f.Advance(1000);
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kFinished);
+  EXPECT_EQ(last_.position, 130);
+  EXPECT_EQ(server_.Calls(),
+            (std::vector<std::string>{"stop", "write " + firmwareDir_.path().string() + " 69",
+                                      "start", "check", "stop"}));
+}
+
+TEST_F(Upgrade, AllFailedEndsWithoutPhaseTwo) {
+  Start();
+  Seconds(3);
+  Answer(kFirst, "10.77.1.1", 1);
+  Answer(kSecond, "10.77.1.2", 1);
+  f.Advance(1000);
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kAllFailed);
+  EXPECT_EQ(last_.phase, UpgradePhase::kEnded);
+  EXPECT_TRUE(f.SentTo(kMsgUpgradeQuery).empty());
+  EXPECT_TRUE(SearchTimes().empty());
+  EXPECT_EQ(server_.Calls().back(), "stop");
+}
+
+TEST_F(Upgrade, WithoutAnswersPhaseOneEndsAt120AndTheTransferAt123) {
+  Start();
+  Seconds(3);
+  // Only the first device gets as far as waiting.
+  Answer(kFirst, "10.77.1.1", 0);
+  Seconds(116);
+  EXPECT_EQ(observer_.Last().phase, UpgradePhase::kTransfer);
+  EXPECT_EQ(observer_.Last().position, 119);
+  Seconds(1);
+  EXPECT_EQ(observer_.Last().phase, UpgradePhase::kUpgrading);
+  // The transfer, started at 3 s, reaches its limit later and asks the
+  // waiting device.
+  Seconds(2);
+  EXPECT_TRUE(f.SentTo(kMsgUpgradeQuery).empty());
+  Seconds(1);
+  EXPECT_EQ(f.SentTo(kMsgUpgradeQuery), (Sent{{kFirst, 123000}}));
+}
+
+TEST_F(Upgrade, AServerThatDoesNotStartIsCheckedThreeTimesAndAStopEndsIt) {
+  server_.startsRunning = false;
+  Start();
+  Seconds(4);
+  EXPECT_TRUE(f.SentTo(kMsgUpgrade).empty());
+  Seconds(1);
+  // The devices are told all the same.
+  EXPECT_EQ(observer_.ServerChecks(), std::vector<bool>{false});
+  EXPECT_EQ(f.SentTo(kMsgUpgrade).size(), 2u);
+  Seconds(10);
+  f.worker.request_stop();
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kStopped);
+  EXPECT_EQ(observer_.Last().end, UpgradeEnd::kStopped);
+  EXPECT_EQ(server_.Calls(),
+            (std::vector<std::string>{"stop", "write " + firmwareDir_.path().string() + " 69",
+                                      "start", "check", "check", "check", "stop"}));
+}
+
+}  // namespace
