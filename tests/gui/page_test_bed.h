@@ -78,16 +78,17 @@ class PageTestBed {
     return fixture_.Feed(socket, datagram, fromIp);
   }
 
-  // Moves the engine's clock on; waiting workers wake when it passes their
-  // deadline.
+  // Moves the engine's clock on: workers that wait on it (a pause between
+  // two sends, say) wake once it passes their deadline.
   void AdvanceClock(std::chrono::milliseconds by) { fixture_.clock->Advance(by); }
 
   CDeviceEngine& Engine() { return *fixture_.engine; }
   CSqlManagement& Store() { return fixture_.store; }
-  CManualClock& Clock() { return *fixture_.clock; }
+  // The adapters the engine reads; the test may change them.
   CFakeAdapterSource& Adapters() { return *fixture_.adapterSource; }
 
  private:
+  // Built before the services, which hold its engine and store.
   EngineFixture fixture_;
 
  public:

@@ -293,6 +293,39 @@ class TestListPage : public QObject {
     QVERIFY(!page->RowRecord(grid.GetRowCount()));
   }
 
+  // What a test shapes in a device's record reaches the store and the rows
+  // through the device's own datagrams.
+  void shapedDevicesReachTheRows() {
+    PageTestBed bed;
+    ap_info_stu accessPoint = PageTestBed::MakeDevice(1, 6);
+    const uint8_t ssidMac[6] = {0x02, 0xaa, 0, 0, 0, 1};
+    std::copy(std::begin(ssidMac), std::end(ssidMac), accessPoint.ssid_mac);
+    accessPoint.tdmaEn = 1;
+    ap_info_stu station = PageTestBed::MakeDevice(2, 6);
+    station.work_mode = kWorkModeStation;
+    std::copy(std::begin(ssidMac), std::end(ssidMac), station.bridge_mac);
+    station.bridge_transparent = 1;
+    station.secure_mode = 3;
+    SetAreaText(station.ap_name, station.ap_name_len, "station \u00e9");
+    bed.AddDevice(accessPoint);
+    bed.AddDevice(station);
+    QVERIFY(bed.Store().HasBridgedStations(TerminatedText(accessPoint.mac)));
+    QVERIFY(!bed.Store().HasBridgedStations(TerminatedText(station.mac)));
+
+    auto page = bed.MakePage<CStatusDlg>();
+    page->Refresh(1);
+    // 10.77.1.2 first. The store hands out no bridge peer fields.
+    const ap_info_stu& shownStation = *page->RowRecord(1);
+    QCOMPARE(TerminatedText(shownStation.mac), TerminatedText(station.mac));
+    QCOMPARE(shownStation.work_mode, station.work_mode);
+    QCOMPARE(shownStation.bridge_transparent, uint8_t(1));
+    QCOMPARE(shownStation.secure_mode, uint8_t(3));
+    const ap_info_stu& shownAccessPoint = *page->RowRecord(2);
+    QVERIFY(std::equal(std::begin(ssidMac), std::end(ssidMac), shownAccessPoint.ssid_mac));
+    QCOMPARE(page->Grid()->GetItemText(1, 2), QStringLiteral("station \u00e9"));
+    QCOMPARE(page->Grid()->GetItemText(2, 11), QStringLiteral("On"));
+  }
+
   // The program's page services: a search locks the real menu and the
   // container's automatic refresh, and a paging choice comes back through
   // the container.
