@@ -8,9 +8,11 @@
 // offline colour.
 //
 // Set IP, Set Bridge and RV-SYNC act on the ticked devices: Set IP opens the
-// multi-device IP form, the other two the switch forms (devices without that
-// switch are left out). Each command's datagrams go out from a sender thread
-// of its own kind; the switches refresh the list 2 s after sending.
+// multi-device IP form, the other two the switch forms (devices whose model
+// or operation mode has no such switch are left out). The devices are those
+// of the ticked rows' records. Each command's datagrams go out from a sender
+// thread of its own kind; the switches and the rename refresh the list 2 s
+// after sending.
 //
 // Talks to the engine, the store, the menu and the container through its page
 // services; owns its widgets and its sender threads, which it joins when it
