@@ -1,21 +1,18 @@
 #pragma once
-// CApplicationApp: the shared state of the program's windows: the skin's
-// style and picture paths, the program directory, the version text, the page
-// container and the device engine and store the pages talk to. The start-up
-// fills it once; windows only read it afterwards.
+// CApplicationApp: the look and identity of the program that every window
+// reads: the skin's style and picture paths, the program directory, the
+// version text and the engine's retransmission settings. Start-up fills it
+// once; windows only read it afterwards. What pages reach beyond that (the
+// engine, the store, the menu and the container) comes through their page
+// services.
 //
-// Owns nothing it points to. User-interface thread only.
+// User-interface thread only.
 
 #include <QString>
-#include <functional>
+#include <string>
 
 #include "settings/skin_paths.h"
 #include "settings/style_helpers.h"
-
-class CChildDlg;
-class CMenuDlg;
-class CDeviceEngine;
-class CSqlManagement;
 
 struct CApplicationApp {
   SkinStyle style;
@@ -24,12 +21,6 @@ struct CApplicationApp {
   QString versionText;
   int retransmissionMax = 3;
   int retransmissionInterval = 2000;
-  // Set by the main window; pages lock the menu (EnableMenuButtons) and
-  // reach the container's paging route through them.
-  CChildDlg* container = nullptr;
-  CMenuDlg* menu = nullptr;
-  CDeviceEngine* engine = nullptr;
-  CSqlManagement* store = nullptr;
 
   QString SkinFile(const std::string& path) const { return QString::fromStdString(path); }
 };

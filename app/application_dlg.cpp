@@ -11,6 +11,7 @@
 #include "app/about_dlg.h"
 #include "app/application_app.h"
 #include "app/menu_dlg.h"
+#include "app/shell_services.h"
 #include "controls/t_button_picture.h"
 #include "i18n/window_translation.h"
 #include "util/program_paths.h"
@@ -29,7 +30,8 @@ const std::array<CApplicationDlg::HelpItem, 4>& CApplicationDlg::HelpItems() {
   return items;
 }
 
-CApplicationDlg::CApplicationDlg(CApplicationApp& app, MainWindowOptions options, QWidget* parent)
+CApplicationDlg::CApplicationDlg(const CApplicationApp& app, MainWindowOptions options,
+                                 QWidget* parent)
     : CTDialog(parent),
       app_(app),
       options_(std::move(options)),
@@ -89,7 +91,6 @@ CApplicationDlg::CApplicationDlg(CApplicationApp& app, MainWindowOptions options
   }
 
   menu_ = new CMenuDlg(app_, this);
-  app_.menu = menu_;
   menu_->setWindowFlags(Qt::Widget);
   menu_->move(0, 158);
   menu_->show();
@@ -98,11 +99,11 @@ CApplicationDlg::CApplicationDlg(CApplicationApp& app, MainWindowOptions options
   container_->move(menu_->width(), 86);
   container_->show();
   connect(menu_, &CMenuDlg::pageSelected, container_, &CChildDlg::ShowPage);
+  if (options_.services) options_.services->Attach(menu_, container_);
 }
 
 CApplicationDlg::~CApplicationDlg() {
-  if (app_.menu == menu_) app_.menu = nullptr;
-  if (app_.container == container_) app_.container = nullptr;
+  if (options_.services) options_.services->Attach(nullptr, nullptr);
   if (tray_) tray_->hide();
 }
 

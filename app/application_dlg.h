@@ -16,6 +16,7 @@
 
 struct CApplicationApp;
 class CMenuDlg;
+class CShellServices;
 class CTButtonPicture;
 class QMenu;
 class QSystemTrayIcon;
@@ -26,6 +27,9 @@ struct MainWindowOptions {
   // Opens the help addresses; unset uses the desktop's browser.
   std::function<void(const QUrl&)> openUrl;
   CChildDlg::PageFactory pageFactory;
+  // The page services the window gives its menu and container to while it
+  // lives; none for a window without devices.
+  CShellServices* services = nullptr;
 };
 
 class CApplicationDlg : public CTDialog {
@@ -41,7 +45,7 @@ class CApplicationDlg : public CTDialog {
   };
   static const std::array<HelpItem, 4>& HelpItems();
 
-  CApplicationDlg(CApplicationApp& app, MainWindowOptions options, QWidget* parent = nullptr);
+  CApplicationDlg(const CApplicationApp& app, MainWindowOptions options, QWidget* parent = nullptr);
   ~CApplicationDlg() override;
 
   CMenuDlg* Menu() const { return menu_; }
@@ -65,7 +69,7 @@ class CApplicationDlg : public CTDialog {
   void ShowHelpMenu();
   void ShowAbout();
 
-  CApplicationApp& app_;
+  const CApplicationApp& app_;
   MainWindowOptions options_;
   CTButtonPicture* help_;
   CTButtonPicture* minimise_;

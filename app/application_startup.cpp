@@ -8,6 +8,7 @@
 #include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/page_factory.h"
+#include "app/shell_services.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
@@ -60,17 +61,17 @@ int RunApplication(int argc, char** argv) {
   // database; a failed start leaves the program without devices, not closed.
   CDeviceEngine& engine = CDeviceEngine::Instance();
   engine.Start(app.retransmissionInterval, app.retransmissionMax);
-  app.engine = &engine;
-  app.store = &CSqlManagement::Instance();
+  CShellServices services(engine, CSqlManagement::Instance());
 
   int exitCode = 0;
   {
-    CApplicationDlg window(app, MainWindowOptions{{}, {}, DefaultPageFactory(app)});
+    CApplicationDlg window(app,
+                           MainWindowOptions{{}, {}, DefaultPageFactory(app, services), &services});
     QObject::connect(&window, &QDialog::finished, &application,
                      [&application] { application.quit(); });
     window.show();
     ReportShown(window);
-    if (!app.store->IsOpen()) {
+    if (!services.Store().IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));
     }

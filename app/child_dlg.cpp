@@ -29,11 +29,10 @@ const char* PageTitle(int pageId) {
   }
 }
 
-CChildDlg::CChildDlg(CApplicationApp& app, PageFactory factory, QWidget* parent)
+CChildDlg::CChildDlg(const CApplicationApp& app, PageFactory factory, QWidget* parent)
     : CTDialog(parent), current_(kStatusPage) {
   setObjectName(QStringLiteral("CChildDlg"));
   setFixedSize(915, 605);
-  app.container = this;
   TranslateWindow(this);
   SetFillBackground(true);
   SetBackgroundColour(app.style.childBkColor);

@@ -3,22 +3,17 @@
 #include "app/application_app.h"
 #include "app/install_help_dlg.h"
 #include "app/page_ids.h"
+#include "pages/page_services.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
-#include "protocol/device_engine.h"
 
-CChildDlg::PageFactory DefaultPageFactory(CApplicationApp& app) {
-  return [&app](int pageId, QWidget* parent) -> QWidget* {
+CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServices& services) {
+  return [&app, &services](int pageId, QWidget* parent) -> QWidget* {
     switch (pageId) {
       case kStatusPage:
-        return new CStatusDlg(app, parent);
+        return new CStatusDlg(app, services, parent);
       case kSystemToolPage:
-        return new CSystemToolDlg(
-            app,
-            [&app] {
-              return app.engine ? app.engine->RefreshAdapters() : std::vector<HostNicsInfo>{};
-            },
-            parent);
+        return new CSystemToolDlg(app, services, parent);
       case kInstallHelpPage:
         // The main window shows the container down to its own bottom edge only.
         return new CInstallHelpDlg(

@@ -5,8 +5,10 @@
 #include "app/child_dlg.h"
 
 struct CApplicationApp;
+class CPageServices;
 
 // Height of the part of the container the main window shows.
 inline constexpr int kVisiblePageHeight = 674 - 86;
 
-CChildDlg::PageFactory DefaultPageFactory(CApplicationApp& app);
+// The app and the services must outlive the pages built.
+CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServices& services);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/application_app.h"
+#include "app/shell_services.h"
 #include "pages/status/status_dlg.h"
+#include "protocol/device_engine.h"
 #include "store/device_text.h"
 #include "store/sql_management.h"
 
@@ -70,10 +72,12 @@ int main(int argc, char** argv) {
                    kDevices);
       return 1;
     }
+    // An engine that is never started: no announced devices join the page.
+    CDeviceEngine engine(store);
+    CShellServices services(engine, store);
     CApplicationApp app;
-    app.store = &store;
     app.skin = BuildSkinPaths(SOURCE_DIR "/resources/Skin", 1033);
-    CStatusDlg page(app, nullptr);
+    CStatusDlg page(app, services, nullptr);
     page.SetPageSize(kPageSize);
     page.show();
     page.Refresh(1);

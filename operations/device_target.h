@@ -5,8 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "store/ap_info_stu.h"
+#include "store/device_text.h"
+#include "store/record_text.h"
+
 struct DeviceTarget {
   std::string ip;
   std::string mac;
   uint16_t model = 0;
 };
+
+// The target of a device as its record describes it.
+inline DeviceTarget TargetOf(const ap_info_stu& record) {
+  return {IpText(record.ip), TerminatedText(record.mac), record.ap_type};
+}

@@ -34,6 +34,9 @@ uint16_t ModelCode(std::string_view name);
 bool IsStrictNameModel(uint16_t code);
 bool HasTdmaSwitch(uint16_t code);
 bool HasTransparentBridgeSwitch(uint16_t code);
+// Whether the device's transparent bridge can be switched: its model has the
+// switch and its operation mode is not one of 4 to 7, which have none.
+bool CanSetTransparentBridge(uint16_t model, int workMode);
 
 std::string StatusText(int code);
 std::string WorkModeText(int code);

@@ -8,7 +8,8 @@
 
 #include "store/ap_info_stu.h"
 
-enum class DeviceColumn {
+// What a grid column of a list page shows.
+enum class PageColumn {
   kCheckBox,
   kSerial,
   kName,
@@ -33,7 +34,7 @@ inline constexpr int kUnsortable = -1;
 inline constexpr int kDefaultSortKey = 1;
 
 struct ListColumn {
-  DeviceColumn content;
+  PageColumn content;
   const char* header;  // English; translated when the header is written
   int width;           // pixels
   int sortKey;         // store sort key, or kUnsortable
@@ -45,8 +46,8 @@ using ListColumns = std::span<const ListColumn>;
 int SortKeyOfColumn(ListColumns columns, int column);
 bool IsSortableColumn(ListColumns columns, int column);
 // The grid column showing `content`, or -1.
-int ColumnOf(ListColumns columns, DeviceColumn content);
+int ColumnOf(ListColumns columns, PageColumn content);
 
 // The cell text of a record in a column; empty for the check box, the serial
 // number and the picture columns, which the page fills itself.
-QString DeviceCellText(DeviceColumn content, const ap_info_stu& record);
+QString DeviceCellText(PageColumn content, const ap_info_stu& record);

@@ -1,20 +1,22 @@
 #include "pages/list_page/list_page_dlg.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
-#include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "app/application_app.h"
-#include "app/child_dlg.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
+#include "pages/page_services.h"
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 
 namespace {
@@ -28,10 +30,11 @@ QLabel* SkinPicture(QWidget* parent, const char* id, const QString& path, const 
 }
 }  // namespace
 
-CListPageDlg::CListPageDlg(const CApplicationApp& app, int pageId, int gridId, ListColumns columns,
-                           int initialSortColumn, QWidget* parent)
+CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, int pageId,
+                           int gridId, ListColumns columns, int initialSortColumn, QWidget* parent)
     : CTDialog(parent),
       app_(app),
+      services_(services),
       pageId_(pageId),
       columns_(columns),
       state_(initialSortColumn),
@@ -60,8 +63,8 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, int pageId, int gridId, L
     SetGridHeaderCell(app_.style, *grid_, column, *header ? Tr(header) : QString(),
                       columns_[column].width);
   }
-  if (ColumnOf(columns_, DeviceColumn::kCheckBox) == 0) grid_->SetCellCheckBox(0, 0);
-  if (ColumnOf(columns_, DeviceColumn::kOperate) >= 0)
+  if (HasCheckBoxes()) grid_->SetCellCheckBox(0, 0);
+  if (ColumnOf(columns_, PageColumn::kOperate) >= 0)
     grid_->SetImageList(app_.SkinFile(app_.skin.web));
   connect(grid_, &CGridCtrl::cellClicked, this, &CListPageDlg::OnCellClicked);
 
@@ -97,15 +100,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, int pageId, int gridId, L
   paging_->setGeometry(505, 538, 400, 30);
   paging_->SetBackgroundColour(app_.style.childBkColor);
   // The container routes a page choice back to this page's paging handler.
-  paging_->SetNotify(
-      [this](int id, int page) {
-        if (app_.container) {
-          app_.container->OnPagingMessage(id, page);
-        } else {
-          OnPagingMessage(page);
-        }
-      },
-      pageId_);
+  paging_->SetNotify([this](int id, int page) { services_.SendPagingMessage(id, page); }, pageId_);
 
   TranslateWindow(this);
 }
@@ -130,11 +125,9 @@ void CListPageDlg::Refresh(int pageNumber) {
   std::vector<ap_info_stu> records;
   int pageCount = 0;
   int total = 0;
-  if (app_.store) {
-    app_.store->QueryDevicePage(SortKeyOfColumn(columns_, state_.sortColumn), pageSize, pageNumber,
-                                state_.Ascending() ? 1 : 0, state_.searchText, records, pageCount,
-                                total);
-  }
+  services_.Store().QueryDevicePage(SortKeyOfColumn(columns_, state_.sortColumn), pageSize,
+                                    pageNumber, state_.Ascending() ? 1 : 0, state_.searchText,
+                                    records, pageCount, total);
   state_.pageNumber = pageNumber;
   const int stored = static_cast<int>(records.size());
   if (stored < pageSize && (pageNumber == pageCount || pageCount == 0)) {
@@ -143,23 +136,16 @@ void CListPageDlg::Refresh(int pageNumber) {
     records.insert(records.end(), extra.begin(), extra.end());
   }
 
-  const int macColumn = ColumnOf(columns_, DeviceColumn::kMac);
-  const bool hasBoxes = ColumnOf(columns_, DeviceColumn::kCheckBox) == 0;
   std::unordered_set<std::string> ticked;
-  if (hasBoxes && macColumn >= 0) {
-    for (int row = 1; row < grid_->GetRowCount(); ++row) {
-      if (grid_->GetCheck(row, 0)) ticked.insert(grid_->GetItemText(row, macColumn).toStdString());
-    }
-  }
+  for (const ap_info_stu& record : SelectedRecords()) ticked.insert(TerminatedText(record.mac));
 
   grid_->setUpdatesEnabled(false);
   grid_->DeleteNonFixedRows();
-  for (const ap_info_stu& record : records) {
+  records_ = std::move(records);
+  for (const ap_info_stu& record : records_) {
     const int row = grid_->AppendRow();
     FillRow(row, record, row + pageSize * (pageNumber - 1));
-    if (hasBoxes && ticked.count(std::string(record.mac, strnlen(record.mac, sizeof record.mac)))) {
-      grid_->SetCheck(row, 0, true);
-    }
+    if (ticked.count(TerminatedText(record.mac))) grid_->SetCheck(row, 0, true);
   }
   grid_->setUpdatesEnabled(true);
 
@@ -177,14 +163,14 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
   const auto write = announced ? &SetGridCellOffline : &SetGridCell;
   for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
     switch (columns_[column].content) {
-      case DeviceColumn::kCheckBox:
+      case PageColumn::kCheckBox:
         grid_->SetCellCheckBox(row, column);
         break;
-      case DeviceColumn::kSerial:
+      case PageColumn::kSerial:
         write(app_.style, *grid_, row, column, QString::number(serial), Qt::AlignCenter);
         grid_->SetItemData(row, column, record.ap_status);
         break;
-      case DeviceColumn::kOperate:
+      case PageColumn::kOperate:
         write(app_.style, *grid_, row, column, QString(), Qt::AlignCenter);
         // An announced device has no page to open yet.
         if (!announced) grid_->SetItemImage(row, column, 0);
@@ -198,7 +184,7 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
 }
 
 void CListPageDlg::OnCellClicked(int row, int column) {
-  const bool boxColumn = column == 0 && ColumnOf(columns_, DeviceColumn::kCheckBox) == 0;
+  const bool boxColumn = column == 0 && HasCheckBoxes();
   if (row == 0) {
     if (boxColumn) {
       TickAll(!state_.headerBoxTicked);
@@ -220,23 +206,36 @@ void CListPageDlg::TickAll(bool ticked) {
   for (int row = 0; row < grid_->GetRowCount(); ++row) grid_->SetCheck(row, 0, ticked);
 }
 
-std::vector<DeviceTarget> CListPageDlg::CollectSelection(
-    std::optional<DeviceColumn> switchColumn) const {
-  std::vector<DeviceTarget> selection;
-  const int ipColumn = ColumnOf(columns_, DeviceColumn::kIp);
-  const int macColumn = ColumnOf(columns_, DeviceColumn::kMac);
-  const int typeColumn = ColumnOf(columns_, DeviceColumn::kType);
-  const int configurableColumn = switchColumn ? ColumnOf(columns_, *switchColumn) : -1;
-  if (ipColumn < 0 || macColumn < 0 || typeColumn < 0) return selection;
-  for (int row = 1; row < grid_->GetRowCount(); ++row) {
-    if (!grid_->GetCheck(row, 0)) continue;
-    if (configurableColumn >= 0 &&
-        grid_->GetItemText(row, configurableColumn) == QLatin1String(kNotApplicableText)) {
-      continue;
-    }
-    selection.push_back({grid_->GetItemText(row, ipColumn).toStdString(),
-                         grid_->GetItemText(row, macColumn).toStdString(),
-                         ModelCode(grid_->GetItemText(row, typeColumn).toStdString())});
+bool CListPageDlg::HasCheckBoxes() const { return ColumnOf(columns_, PageColumn::kCheckBox) == 0; }
+
+const ap_info_stu* CListPageDlg::RowRecord(int row) const {
+  if (row < 1 || row > static_cast<int>(records_.size())) return nullptr;
+  return &records_[row - 1];
+}
+
+ap_info_stu* CListPageDlg::MutableRowRecord(int row) {
+  return const_cast<ap_info_stu*>(std::as_const(*this).RowRecord(row));
+}
+
+std::vector<ap_info_stu> CListPageDlg::SelectedRecords(const RecordFilter& keep) const {
+  std::vector<ap_info_stu> selected;
+  if (!HasCheckBoxes()) return selected;
+  for (int row = 1; row <= static_cast<int>(records_.size()); ++row) {
+    const ap_info_stu& record = records_[row - 1];
+    if (grid_->GetCheck(row, 0) && (!keep || keep(record))) selected.push_back(record);
   }
+  return selected;
+}
+
+std::vector<DeviceTarget> CListPageDlg::CollectSelection(const RecordFilter& keep) const {
+  std::vector<DeviceTarget> selection;
+  for (const ap_info_stu& record : SelectedRecords(keep)) selection.push_back(TargetOf(record));
   return selection;
+}
+
+int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {
+  services_.SetAutomaticRefresh(false);
+  const int result = dialog.exec();
+  services_.SetAutomaticRefresh(true);
+  return result;
 }

@@ -5,30 +5,35 @@
 // gives its column table and initial sort column, and may add rows the store
 // does not hold and act on clicks of its own columns.
 //
-// A refresh keeps the ticks of the rows whose device (by MAC) is listed again,
-// so a periodic refresh never unticks what the user chose for a command.
+// The page keeps the Device record of every row it shows, in grid order.
+// Selections, clicks and edits read the devices from these records, never
+// back from the grid's texts. A refresh keeps the ticks of the rows whose
+// device (by MAC) is listed again, so a periodic refresh never unticks what
+// the user chose for a command.
 //
-// Reads the store of the application object; owns its child widgets.
-// User-interface thread only.
+// Reaches the store and the container through its page services; owns its
+// child widgets. User-interface thread only.
 
 #include <QString>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/container_page.h"
 #include "controls/t_dialog.h"
+#include "operations/device_target.h"
 #include "pages/list_page/list_columns.h"
 #include "pages/list_page/list_page_state.h"
-#include "operations/device_target.h"
 
 struct CApplicationApp;
+class CPageServices;
 class CGridCtrl;
 class CTEdit;
 class CTMultiPages;
 class CTStatic;
 class CTButtonPicture;
 class QComboBox;
+class QDialog;
 
 class CListPageDlg : public CTDialog, public CContainerPage {
   Q_OBJECT
@@ -36,8 +41,11 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   static constexpr int kPageSizes[] = {15, 30, 50, 100};
   static constexpr int kDefaultPageSizeIndex = 1;
 
-  CListPageDlg(const CApplicationApp& app, int pageId, int gridId, ListColumns columns,
-               int initialSortColumn, QWidget* parent);
+  // Which selected devices a command takes; an empty filter takes them all.
+  using RecordFilter = std::function<bool(const ap_info_stu&)>;
+
+  CListPageDlg(const CApplicationApp& app, CPageServices& services, int pageId, int gridId,
+               ListColumns columns, int initialSortColumn, QWidget* parent);
 
   // Queries the page of devices and rewrites the grid, the paging control and
   // the count text.
@@ -45,10 +53,13 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   void RefreshPage() override { Refresh(state_.pageNumber); }
   void OnPagingMessage(int pageNumber) override { Refresh(pageNumber); }
 
-  // The ticked rows in grid order. With a switch column, rows whose switch
-  // shows "N/A" (the model has no such switch) are left out.
-  std::vector<DeviceTarget> CollectSelection(
-      std::optional<DeviceColumn> switchColumn = std::nullopt) const;
+  // The record shown in a body row; null for the header row and rows past
+  // the last.
+  const ap_info_stu* RowRecord(int row) const;
+  // The records of the ticked rows in grid order, those `keep` accepts.
+  std::vector<ap_info_stu> SelectedRecords(const RecordFilter& keep = {}) const;
+  // The same devices as command targets.
+  std::vector<DeviceTarget> CollectSelection(const RecordFilter& keep = {}) const;
 
   const ListPageState& State() const { return state_; }
   int PageSize() const;
@@ -70,18 +81,28 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   // A click on a body row outside the check-box column.
   virtual void OnBodyClick(int /*row*/, int /*column*/) {}
 
+  // The kept record of a row, for a page that changed what the row shows.
+  ap_info_stu* MutableRowRecord(int row);
+  // Runs a modal dialog with the container's automatic refresh off; the
+  // dialog's result.
+  int ExecWithoutAutomaticRefresh(QDialog& dialog);
   void SetSearchText(const QString& text);
+
   const CApplicationApp& app_;
+  CPageServices& services_;
 
  private:
   void FillRow(int row, const ap_info_stu& record, int serial);
   void OnCellClicked(int row, int column);
   void TickAll(bool ticked);
+  bool HasCheckBoxes() const;
 
   int pageId_;
   ListColumns columns_;
   ListPageState state_;
   int total_ = 0;
+  // One per body row: records_[row - 1].
+  std::vector<ap_info_stu> records_;
   CGridCtrl* grid_;
   CTEdit* search_;
   QComboBox* pageSize_;

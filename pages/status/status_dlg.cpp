@@ -1,11 +1,9 @@
 #include "pages/status/status_dlg.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QUrl>
 
 #include "app/application_app.h"
-#include "app/child_dlg.h"
-#include "app/menu_dlg.h"
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
@@ -19,33 +17,37 @@
 #include "i18n/window_translation.h"
 #include "operations/ip_range_operation.h"
 #include "operations/rename_operation.h"
+#include "pages/page_services.h"
 #include "protocol/device_engine.h"
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 
 namespace {
 constexpr ListColumn kStatusColumns[] = {
-    {DeviceColumn::kCheckBox, "", 20, kUnsortable},
-    {DeviceColumn::kSerial, TextKey("Serial"), 40, kUnsortable},
-    {DeviceColumn::kName, TextKey("Location"), 90, 2},
-    {DeviceColumn::kType, TextKey("Type"), 55, 3},
-    {DeviceColumn::kIp, TextKey("IP"), 102, 1},
-    {DeviceColumn::kMac, TextKey("MAC"), 112, 0},
-    {DeviceColumn::kWorkMode, TextKey("OperationMode"), 66, 4},
-    {DeviceColumn::kSsid, TextKey("SSID"), 100, 5},
-    {DeviceColumn::kChannel, TextKey("Channel"), 65, 6},
-    {DeviceColumn::kVersion, TextKey("Version"), 60, 9},
-    {DeviceColumn::kTransparentBridge, TextKey("Transparent bridge"), 100, 10},
-    {DeviceColumn::kTdma, TextKey("RV-SYNC"), 70, 11},
-    {DeviceColumn::kUpTime, TextKey("Time"), 70, 12},
-    {DeviceColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
+    {PageColumn::kCheckBox, "", 20, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 40, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 90, 2},
+    {PageColumn::kType, TextKey("Type"), 55, 3},
+    {PageColumn::kIp, TextKey("IP"), 102, 1},
+    {PageColumn::kMac, TextKey("MAC"), 112, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 66, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 100, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 65, 6},
+    {PageColumn::kVersion, TextKey("Version"), 60, 9},
+    {PageColumn::kTransparentBridge, TextKey("Transparent bridge"), 100, 10},
+    {PageColumn::kTdma, TextKey("RV-SYNC"), 70, 11},
+    {PageColumn::kUpTime, TextKey("Time"), 70, 12},
+    {PageColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
 };
 constexpr int kNameColumn = 2;
-constexpr int kTypeColumn = 3;
-constexpr int kMacColumn = 5;
 constexpr int kOperateColumn = 13;
-constexpr int kStatusDataColumn = 1;
+
+bool HasSettableTransparentBridge(const ap_info_stu& device) {
+  return CanSetTransparentBridge(device.ap_type, device.work_mode);
+}
+bool HasSettableTdma(const ap_info_stu& device) { return HasTdmaSwitch(device.ap_type); }
 
 CTButtonPicture* CommandButton(const CApplicationApp& app, QWidget* parent, const char* id,
                                const char* text, int x) {
@@ -60,14 +62,13 @@ CTButtonPicture* CommandButton(const CApplicationApp& app, QWidget* parent, cons
 
 ListColumns StatusColumns() { return kStatusColumns; }
 
-CStatusDlg::CStatusDlg(const CApplicationApp& app, QWidget* parent)
-    : CListPageDlg(app, kStatusPage, 1015, kStatusColumns, kIpColumn, parent),
+CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
+    : CListPageDlg(app, services, kStatusPage, 1015, kStatusColumns, kIpColumn, parent),
       searchButton_(CommandButton(app, this, "1003", TextKey("Search"), 10)),
       setIpButton_(CommandButton(app, this, "1004", TextKey("Set IP"), 120)),
       setBridgeButton_(CommandButton(app, this, "1005", TextKey("Set Bridge"), 230)),
       rvSyncButton_(CommandButton(app, this, "1006", TextKey("RV-SYNC"), 340)),
-      animation_(new CTPicture(this)),
-      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      animation_(new CTPicture(this)) {
   setObjectName(QStringLiteral("CStatusDlg"));
   connect(searchButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSearchButton);
   connect(setIpButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSetIpButton);
@@ -85,8 +86,10 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, QWidget* parent)
   commandRefresh_.setInterval(kCommandRefreshMs);
   connect(&commandRefresh_, &QTimer::timeout, this, [this] { RefreshPage(); });
 
-  connect(Grid(), &CGridCtrl::editBegun, this,
-          [this](int row, int column) { oldName_ = Grid()->GetItemText(row, column); });
+  connect(Grid(), &CGridCtrl::editBegun, this, [this](int row, int /*column*/) {
+    const ap_info_stu* device = RowRecord(row);
+    oldName_ = device ? DeviceCellText(PageColumn::kName, *device) : QString();
+  });
   connect(Grid(), &CGridCtrl::editEnded, this, &CStatusDlg::OnEditEnded);
 }
 
@@ -109,8 +112,8 @@ void CStatusDlg::SetTimerIntervals(int searchTickMs, int commandRefreshMs) {
 
 std::vector<ap_info_stu> CStatusDlg::UnstoredRecords(const std::string& searchText,
                                                      int room) const {
-  if (!app_.engine || room <= 0) return {};
-  std::vector<ap_info_stu> announced = app_.engine->CopyAnnounced(searchText);
+  if (room <= 0) return {};
+  std::vector<ap_info_stu> announced = services_.Engine().CopyAnnounced(searchText);
   if (static_cast<int>(announced.size()) > room) announced.resize(room);
   return announced;
 }
@@ -125,12 +128,11 @@ void CStatusDlg::OnSearchButton() {
 
 void CStatusDlg::StartSearch() {
   searching_ = true;
-  if (app_.engine) {
-    app_.engine->ReleaseAnnounced();
-    app_.engine->DropAnnounced();
-    app_.engine->PurgeStale();
-    app_.engine->SearchDevices();
-  }
+  CDeviceEngine& engine = services_.Engine();
+  engine.ReleaseAnnounced();
+  engine.DropAnnounced();
+  engine.PurgeStale();
+  engine.SearchDevices();
   ticks_ = 0;
   {
     // The cleared edit is one refresh of page 1, not two.
@@ -158,8 +160,8 @@ void CStatusDlg::LockForSearch(bool searching) {
   SearchEdit()->setEnabled(!searching);
   Grid()->setEnabled(!searching);
   PageSizeList()->setEnabled(!searching);
-  if (app_.menu) app_.menu->EnableMenuButtons(!searching);
-  if (app_.container) app_.container->SetAutomaticRefresh(!searching);
+  services_.EnableMenuButtons(!searching);
+  services_.SetAutomaticRefresh(!searching);
 }
 
 void CStatusDlg::OnSearchTick() {
@@ -167,15 +169,19 @@ void CStatusDlg::OnSearchTick() {
   if (ticks_ >= kSearchTicks) {
     StopSearch();
   } else if (ticks_ % kTicksPerSearch == 0) {
-    if (app_.engine) app_.engine->SearchDevices();
+    services_.Engine().SearchDevices();
     Refresh(1);
   }
 }
 
 void CStatusDlg::OnBodyClick(int row, int column) {
-  const bool announced = Grid()->GetItemData(row, kStatusDataColumn) == kStatusAnnounced;
+  const ap_info_stu* device = RowRecord(row);
+  const bool announced = !device || device->ap_status == kStatusAnnounced;
   if (column == kOperateColumn) {
-    if (!announced) openUrl_(QUrl(QStringLiteral("http://") + Grid()->GetItemText(row, kIpColumn)));
+    if (!announced) {
+      services_.OpenUrl(
+          QUrl(QStringLiteral("http://") + QString::fromStdString(IpText(device->ip))));
+    }
     Grid()->SetEditable(false);
   } else {
     Grid()->SetEditable(column == kNameColumn && !announced);
@@ -185,19 +191,22 @@ void CStatusDlg::OnBodyClick(int row, int column) {
 void CStatusDlg::OnEditEnded(int row, int column) {
   CGridCtrl& grid = *Grid();
   grid.SetEditable(false);
+  // The edit leaves the new name in the cell.
   const QString name = grid.GetItemText(row, column);
-  if (column == kNameColumn && name != oldName_) {
-    const uint16_t model = ModelCode(grid.GetItemText(row, kTypeColumn).toStdString());
+  ap_info_stu* record = MutableRowRecord(row);
+  if (record && column == kNameColumn && name != oldName_) {
     if (name.isEmpty()) {
       grid.SetItemText(row, column, oldName_);
-    } else if (const CheckResult check = CheckDeviceName(name.toStdU16String(), model);
+    } else if (const CheckResult check = CheckDeviceName(name.toStdU16String(), record->ap_type);
                !check.passed) {
       grid.SetItemText(row, column, oldName_);
       ShowCheckFailure(this, check);
-    } else if (app_.engine) {
-      const DeviceTarget device{grid.GetItemText(row, kIpColumn).toStdString(),
-                                grid.GetItemText(row, kMacColumn).toStdString(), model};
-      renameSender_.Start([&engine = *app_.engine, device, localName = name.toStdString()](
+    } else {
+      const DeviceTarget device = TargetOf(*record);
+      // The row shows the new name until the next refresh; a later edit
+      // starts from it.
+      SetAreaText(record->ap_name, record->ap_name_len, name.toStdString());
+      renameSender_.Start([&engine = services_.Engine(), device, localName = name.toStdString()](
                               std::stop_token) { SendRename(engine, device, localName); });
       commandRefresh_.start();
     }
@@ -211,14 +220,12 @@ void CStatusDlg::Warn(const char* key) {
 
 ap_info_stu CStatusDlg::FirstSelectedRecord(const std::vector<DeviceTarget>& selection) const {
   ap_info_stu record{};
-  if (app_.store && !app_.store->GetDevice(selection.front().mac, record)) record = ap_info_stu{};
+  if (!services_.Store().GetDevice(selection.front().mac, record)) record = ap_info_stu{};
   return record;
 }
 
 int CStatusDlg::RunForm(QDialog& form) {
-  if (app_.container) app_.container->SetAutomaticRefresh(false);
-  const int result = form.exec();
-  if (app_.container) app_.container->SetAutomaticRefresh(true);
+  const int result = ExecWithoutAutomaticRefresh(form);
   RefreshPage();
   return result;
 }
@@ -229,15 +236,12 @@ void CStatusDlg::OnSetIpButton() {
     Warn(TextKey("Please select the devices!"));
     return;
   }
-  CDeviceEngine* engine = app_.engine;
-  CountdownEngine searches;
-  if (engine) {
-    searches = {[engine] { engine->ReleaseAnnounced(); }, [engine] { engine->SearchDevices(); }};
-  }
+  CDeviceEngine* engine = &services_.Engine();
+  CountdownEngine searches{[engine] { engine->ReleaseAnnounced(); },
+                           [engine] { engine->SearchDevices(); }};
   CIpsetMutilDlg form(
       app_, selection.size(), IpBlockOf(FirstSelectedRecord(selection)),
       [this, engine, selection](const IpRangeSettings& settings) {
-        if (!engine) return;
         ipSender_.Start([engine, selection, settings](std::stop_token stop) {
           SendIpRange(*engine, selection, settings, stop);
         });
@@ -247,7 +251,7 @@ void CStatusDlg::OnSetIpButton() {
 }
 
 void CStatusDlg::OnSetBridgeButton() {
-  const std::vector<DeviceTarget> selection = CollectSelection(DeviceColumn::kTransparentBridge);
+  const std::vector<DeviceTarget> selection = CollectSelection(HasSettableTransparentBridge);
   if (selection.empty()) {
     Warn(TextKey("Please select configurable devices!"));
     return;
@@ -257,7 +261,7 @@ void CStatusDlg::OnSetBridgeButton() {
 }
 
 void CStatusDlg::OnRvSyncButton() {
-  const std::vector<DeviceTarget> selection = CollectSelection(DeviceColumn::kTdma);
+  const std::vector<DeviceTarget> selection = CollectSelection(HasSettableTdma);
   if (selection.empty()) {
     Warn(TextKey("Please select configurable devices!"));
     return;
@@ -269,8 +273,8 @@ void CStatusDlg::OnRvSyncButton() {
 void CStatusDlg::RunSwitchCommand(CSwitchSetMultiDlg& form,
                                   const std::vector<DeviceTarget>& selection, DeviceSwitch which,
                                   CSenderSlot& sender) {
-  if (RunForm(form) != QDialog::Accepted || !app_.engine) return;
-  sender.Start([this, &engine = *app_.engine, selection, which,
+  if (RunForm(form) != QDialog::Accepted) return;
+  sender.Start([this, &engine = services_.Engine(), selection, which,
                 on = form.Value() != 0](std::stop_token stop) {
     SendSwitch(engine, selection, which, on, stop);
     // The refresh timer lives on the user-interface thread.

@@ -8,17 +8,17 @@
 // offline colour.
 //
 // Set IP, Set Bridge and RV-SYNC act on the ticked devices: Set IP opens the
-// multi-device IP form, the other two the switch forms (devices without that
-// switch are left out). Each command's datagrams go out from a sender thread
-// of its own kind; the switches refresh the list 2 s after sending.
+// multi-device IP form, the other two the switch forms (devices whose model
+// or operation mode has no such switch are left out). The devices are those
+// of the ticked rows' records. Each command's datagrams go out from a sender
+// thread of its own kind; the switches and the rename refresh the list 2 s
+// after sending.
 //
-// Talks to the engine and store of the application object; owns its widgets
-// and its sender threads, which it joins when it closes. User-interface
-// thread only.
+// Talks to the engine, the store, the menu and the container through its page
+// services; owns its widgets and its sender threads, which it joins when it
+// closes. User-interface thread only.
 
 #include <QTimer>
-#include <QUrl>
-#include <functional>
 
 #include "operations/sender_slot.h"
 #include "operations/switch_operation.h"
@@ -36,14 +36,13 @@ class CStatusDlg : public CListPageDlg {
   static constexpr int kCommandRefreshMs = 2000;
   static constexpr int kIpColumn = 4;
 
-  // Opens a web address; the default is the desktop's browser.
-  using UrlOpener = std::function<void(const QUrl&)>;
-
-  CStatusDlg(const CApplicationApp& app, QWidget* parent);
+  CStatusDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent);
   ~CStatusDlg() override;
 
   // Search button: starts a search, or stops the one running.
   void OnSearchButton();
+  // One tick of the running search, as its timer gives it every second.
+  void OnSearchTick();
   bool IsSearching() const { return searching_; }
   int SearchTicks() const { return ticks_; }
 
@@ -52,7 +51,6 @@ class CStatusDlg : public CListPageDlg {
   void OnSetBridgeButton();
   void OnRvSyncButton();
 
-  void SetUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
   // Test seams for the search tick and the refresh after a command.
   void SetTimerIntervals(int searchTickMs, int commandRefreshMs);
   bool IsCommandRefreshPending() const { return commandRefresh_.isActive(); }
@@ -72,7 +70,6 @@ class CStatusDlg : public CListPageDlg {
  private:
   void StartSearch();
   void StopSearch();
-  void OnSearchTick();
   void OnEditEnded(int row, int column);
   void LockForSearch(bool searching);
   // Runs a command's modal form with the container's automatic refresh off,
@@ -94,7 +91,6 @@ class CStatusDlg : public CListPageDlg {
   bool searching_ = false;
   int ticks_ = 0;
   QString oldName_;
-  UrlOpener openUrl_;
   // Declared last, so they are joined before the members they post to go.
   CSenderSlot renameSender_;
   CSenderSlot ipSender_;

@@ -1,36 +1,31 @@
 #include "pages/system_tool/system_tool_dlg.h"
 
 #include <QLabel>
-#include <cstring>
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
+#include "pages/page_services.h"
+#include "protocol/device_engine.h"
 #include "settings/style_helpers.h"
-
-namespace {
-QString FixedText(const char* text, std::size_t size) {
-  return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-}  // namespace
+#include "store/device_text.h"
+#include "store/record_text.h"
 
 std::vector<QString> AdapterRowTexts(int number, const HostNicsInfo& adapter) {
-  const uint8_t* mac = adapter.hardware_address;
-  const QString macText = QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
-                                            mac[3], mac[4], mac[5]);
   QStringList ips;
   const int count = std::clamp(adapter.address_count, 0, kHostNicMaxAddresses);
   for (int i = 0; i < count; ++i)
-    ips << FixedText(adapter.addresses[i].ip, sizeof adapter.addresses[i].ip);
-  return {QString::number(number), FixedText(adapter.description, sizeof adapter.description),
-          macText, ips.join(QStringLiteral("--"))};
+    ips << QString::fromStdString(TerminatedText(adapter.addresses[i].ip));
+  return {QString::number(number), QString::fromStdString(TerminatedText(adapter.description)),
+          QString::fromStdString(MacText(adapter.hardware_address)),
+          ips.join(QStringLiteral("--"))};
 }
 
-CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, AdapterSource adapters, QWidget* parent)
+CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
     : CTDialog(parent),
       app_(app),
-      adapters_(std::move(adapters)),
+      services_(services),
       grid_(new CGridCtrl(this)),
       count_(new CTStatic(this)) {
   setObjectName(QStringLiteral("CSystemToolDlg"));
@@ -73,7 +68,7 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, AdapterSource adapter
 }
 
 void CSystemToolDlg::Fill() {
-  const std::vector<HostNicsInfo> adapters = adapters_ ? adapters_() : std::vector<HostNicsInfo>{};
+  const std::vector<HostNicsInfo> adapters = services_.Engine().RefreshAdapters();
   grid_->SetRowCount(1 + static_cast<int>(adapters.size()));
   for (int n = 1; n <= static_cast<int>(adapters.size()); ++n) {
     const std::vector<QString> texts = AdapterRowTexts(n, adapters[n - 1]);

@@ -5,10 +5,9 @@
 // hidden). Each refresh asks the engine again, which also keeps the engine's
 // own adapter address list current.
 //
-// User-interface thread only.
+// Reaches the engine through its page services. User-interface thread only.
 
 #include <QTimer>
-#include <functional>
 #include <vector>
 
 #include "app/container_page.h"
@@ -16,6 +15,7 @@
 #include "hostnics/host_nics_info.h"
 
 struct CApplicationApp;
+class CPageServices;
 class CGridCtrl;
 class CTStatic;
 
@@ -23,10 +23,8 @@ class CSystemToolDlg : public CTDialog, public CContainerPage {
   Q_OBJECT
  public:
   static constexpr int kRefreshMs = 5000;
-  // The engine's RefreshAdapters, or a made-up list in tests.
-  using AdapterSource = std::function<std::vector<HostNicsInfo>()>;
 
-  CSystemToolDlg(const CApplicationApp& app, AdapterSource adapters, QWidget* parent);
+  CSystemToolDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent);
 
   // Reads the adapters and rewrites the grid and the count.
   void Fill();
@@ -34,7 +32,7 @@ class CSystemToolDlg : public CTDialog, public CContainerPage {
 
  private:
   const CApplicationApp& app_;
-  AdapterSource adapters_;
+  CPageServices& services_;
   CGridCtrl* grid_;
   CTStatic* count_;
   QTimer timer_;

@@ -1,17 +1,20 @@
 // The skinned controls: paging labels and clicks, text placement, picture
-// button states, the animated picture and the scrolled picture.
+// button states, the animated picture, the scrolled picture and the
+// recorded question boxes.
 
 #include <QMovie>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "controls/message_box.h"
 #include "controls/page_labels.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_picture.h"
 #include "controls/text_placement.h"
+#include "message_log.h"
 #include "settings/skin_paths.h"
 
 namespace {
@@ -261,6 +264,28 @@ class TestControls : public QObject {
     window.resize(2000, 2000);  // now it fits: no bars, offsets back to 0
     QVERIFY(!vertical->isVisible());
     QCOMPARE(window.Offset(), QPoint(0, 0));
+  }
+
+  // A recorded question takes the answers set beforehand, in order, and is
+  // cancelled when none is left; a log that ends forgets the answers it had.
+  void questionsTakeTheAnswersSetAndCancelOtherwise() {
+    {
+      MessageLog log;
+      log.AnswerNext(true);
+      log.AnswerNext(false);
+      QVERIFY(AskQuestion(nullptr, QStringLiteral("Reboot"), QStringLiteral("first")));
+      QVERIFY(!AskQuestion(nullptr, QString(), QStringLiteral("second")));
+      QVERIFY(!AskQuestion(nullptr, QString(), QStringLiteral("third")));
+      QCOMPARE(log.Texts(), (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                         QStringLiteral("third")}));
+      QCOMPARE(log.Messages()[0].caption, QStringLiteral("Reboot"));
+      for (const ShownMessage& message : log.Messages()) {
+        QVERIFY(message.icon == MessageIcon::kQuestion);
+      }
+      log.AnswerNext(true);
+    }
+    const MessageLog next;
+    QVERIFY(!AskQuestion(nullptr, QString(), QStringLiteral("again")));
   }
 };
 

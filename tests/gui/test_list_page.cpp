@@ -1,6 +1,8 @@
-// The device list page over a real store filled by hand: paging and serial
-// numbers, header sorting by the page's keys in both directions, the search
-// filter, ticks across refreshes, and the Status page's rename check.
+// The device list page on the page test bed, its devices reported through
+// the engine: paging and serial numbers, header sorting by the page's keys in
+// both directions, the search filter, ticks across refreshes, selections read
+// from the rows' records, the Status page's rename check, and the program's
+// page services between the page, the menu and the container.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,26 +12,23 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/application_app.h"
 #include "app/child_dlg.h"
 #include "app/menu_dlg.h"
 #include "app/page_ids.h"
+#include "app/shell_services.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_static.h"
 #include "message_log.h"
+#include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 
 namespace {
-
-void SetArea(char* area, uint8_t& length, const std::string& text) {
-  std::memcpy(area, text.data(), text.size());
-  length = static_cast<uint8_t>(text.size());
-}
 
 // Device i: address 10.77.(i % 7 + 1).(i + 1), names and SSIDs in a shuffled
 // order, every fifth one a strict-name model.
@@ -45,9 +44,9 @@ ap_info_stu MadeDevice(int i) {
   device.ip[1] = 77;
   device.ip[2] = static_cast<uint8_t>(i % 7 + 1);
   device.ip[3] = static_cast<uint8_t>(i + 1);
-  SetArea(device.ap_name, device.ap_name_len, "mast" + std::to_string((i * 13) % 41));
-  SetArea(device.ssid, device.ssid_len, "link" + std::to_string((i * 17) % 43));
-  SetArea(device.version, device.version_len, "V2." + std::to_string(i % 4));
+  SetAreaText(device.ap_name, device.ap_name_len, "mast" + std::to_string((i * 13) % 41));
+  SetAreaText(device.ssid, device.ssid_len, "link" + std::to_string((i * 17) % 43));
+  SetAreaText(device.version, device.version_len, "V2." + std::to_string(i % 4));
   device.channel = static_cast<uint8_t>(1 + i % 11);
   return device;
 }
@@ -57,12 +56,10 @@ ap_info_stu MadeDevice(int i) {
 class TestListPage : public QObject {
   Q_OBJECT
 
-  std::filesystem::path dir_;
-  std::unique_ptr<CSqlManagement> store_;
-  CApplicationApp app_;
+  PageTestBed bed_;
 
   std::unique_ptr<CStatusDlg> Page(int pageSize) {
-    auto page = std::make_unique<CStatusDlg>(app_, nullptr);
+    auto page = bed_.MakePage<CStatusDlg>();
     page->SetPageSize(pageSize);
     page->Refresh(1);
     return page;
@@ -76,22 +73,11 @@ class TestListPage : public QObject {
 
  private slots:
   void initTestCase() {
-    dir_ = std::filesystem::temp_directory_path() / ("list-page-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    store_ = std::make_unique<CSqlManagement>(dir_ / "data.db");
-    QVERIFY(store_->IsOpen());
-    for (int i = 0; i < 40; ++i) QVERIFY(store_->UpsertDevice(MadeDevice(i)));
+    for (int i = 0; i < 40; ++i) bed_.AddDevice(MadeDevice(i));
     ap_info_stu quoted = MadeDevice(40);
-    std::memset(quoted.ap_name, 0, sizeof quoted.ap_name);
-    SetArea(quoted.ap_name, quoted.ap_name_len, "o'brien roof");
-    QVERIFY(store_->UpsertDevice(quoted));
-    app_.store = store_.get();
-    app_.skin = BuildSkinPaths(SOURCE_DIR "/resources/Skin", 1033);
-  }
-
-  void cleanupTestCase() {
-    store_.reset();
-    std::filesystem::remove_all(dir_);
+    SetAreaText(quoted.ap_name, quoted.ap_name_len, "o'brien roof");
+    bed_.AddDevice(quoted);
+    QCOMPARE(bed_.Engine().Counters().reports_stored, std::size_t(41));
   }
 
   void pagesSerialsAndCount() {
@@ -274,36 +260,96 @@ class TestListPage : public QObject {
     QCOMPARE(grid.GetRowHeight(row), 48);
   }
 
-  void aSearchLocksTheMenuAndTheAutomaticRefreshUntilItEnds() {
-    CApplicationApp app = app_;
-    CMenuDlg menu(app, nullptr);
-    app.menu = &menu;
+  void selectionsAndTicksComeFromTheRowsRecords() {
+    auto page = Page(15);
+    CGridCtrl& grid = *page->Grid();
+    const ap_info_stu shown = *page->RowRecord(2);
+    grid.ClickCell(2, 0);
+    grid.ClickCell(5, 0);
+    // Cells that no longer say what the device is.
+    for (int column : {3, 4, 5}) grid.SetItemText(2, column, QStringLiteral("10.0.0.1"));
+
+    const std::vector<DeviceTarget> selection = page->CollectSelection();
+    QCOMPARE(selection.size(), std::size_t(2));
+    QCOMPARE(selection[0].ip, IpText(shown.ip));
+    QCOMPARE(selection[0].mac, TerminatedText(shown.mac));
+    QCOMPARE(selection[0].model, shown.ap_type);
+    ap_info_stu stored{};
+    QVERIFY(bed_.Store().GetDevice(selection[0].mac, stored));
+    const std::vector<ap_info_stu> records = page->SelectedRecords();
+    QCOMPARE(AreaText(records[0].ssid, records[0].ssid_len),
+             AreaText(stored.ssid, stored.ssid_len));
+    QCOMPARE(records[0].up_time, stored.up_time);
+    // A filter sees whole records.
+    const std::vector<ap_info_stu> matching = page->SelectedRecords(
+        [&](const ap_info_stu& record) { return record.up_time == shown.up_time; });
+    QCOMPARE(matching.size(), std::size_t(1));
+
+    page->RefreshPage();
+    QCOMPARE(grid.GetItemText(2, 5), QString::fromStdString(selection[0].mac));
+    QVERIFY(grid.GetCheck(2, 0));
+    QVERIFY(grid.GetCheck(5, 0));
+    QVERIFY(!page->RowRecord(0));
+    QVERIFY(!page->RowRecord(grid.GetRowCount()));
+  }
+
+  // What a test shapes in a device's record reaches the store and the rows
+  // through the device's own datagrams.
+  void shapedDevicesReachTheRows() {
+    PageTestBed bed;
+    ap_info_stu accessPoint = PageTestBed::MakeDevice(1, 6);
+    const uint8_t ssidMac[6] = {0x02, 0xaa, 0, 0, 0, 1};
+    std::copy(std::begin(ssidMac), std::end(ssidMac), accessPoint.ssid_mac);
+    accessPoint.tdmaEn = 1;
+    ap_info_stu station = PageTestBed::MakeDevice(2, 6);
+    station.work_mode = kWorkModeStation;
+    std::copy(std::begin(ssidMac), std::end(ssidMac), station.bridge_mac);
+    station.bridge_transparent = 1;
+    station.secure_mode = 3;
+    SetAreaText(station.ap_name, station.ap_name_len, "station \u00e9");
+    bed.AddDevice(accessPoint);
+    bed.AddDevice(station);
+    QVERIFY(bed.Store().HasBridgedStations(TerminatedText(accessPoint.mac)));
+    QVERIFY(!bed.Store().HasBridgedStations(TerminatedText(station.mac)));
+
+    auto page = bed.MakePage<CStatusDlg>();
+    page->Refresh(1);
+    // 10.77.1.2 first. The store hands out no bridge peer fields.
+    const ap_info_stu& shownStation = *page->RowRecord(1);
+    QCOMPARE(TerminatedText(shownStation.mac), TerminatedText(station.mac));
+    QCOMPARE(shownStation.work_mode, station.work_mode);
+    QCOMPARE(shownStation.bridge_transparent, uint8_t(1));
+    QCOMPARE(shownStation.secure_mode, uint8_t(3));
+    const ap_info_stu& shownAccessPoint = *page->RowRecord(2);
+    QVERIFY(std::equal(std::begin(ssidMac), std::end(ssidMac), shownAccessPoint.ssid_mac));
+    QCOMPARE(page->Grid()->GetItemText(1, 2), QStringLiteral("station \u00e9"));
+    QCOMPARE(page->Grid()->GetItemText(2, 11), QStringLiteral("On"));
+  }
+
+  // The program's page services: a search locks the real menu and the
+  // container's automatic refresh, and a paging choice comes back through
+  // the container.
+  void theShellServicesReachTheMenuAndTheContainer() {
+    QList<QUrl> opened;
+    CShellServices shell(bed_.Engine(), bed_.Store(), [&](const QUrl& url) { opened << url; });
+    CMenuDlg menu(bed_.app, nullptr);
     CChildDlg container(
-        app,
-        [&app](int id, QWidget* parent) -> QWidget* {
-          return id == kStatusPage ? new CStatusDlg(app, parent) : nullptr;
+        bed_.app,
+        [&](int id, QWidget* parent) -> QWidget* {
+          return id == kStatusPage ? new CStatusDlg(bed_.app, shell, parent) : nullptr;
         },
         nullptr);
+    shell.Attach(&menu, &container);
     auto* page = static_cast<CStatusDlg*>(container.Page(kStatusPage));
-    page->SetTimerIntervals(1, 1);
     page->OnSearchButton();
     QVERIFY(!container.AutomaticRefresh());
     QVERIFY(!menu.Button(kManagementPage)->isEnabled());
-    QVERIFY(!page->Grid()->isEnabled());
-    QTRY_VERIFY(!page->IsSearching());
-    QCOMPARE(page->SearchTicks(), CStatusDlg::kSearchTicks);
-    QVERIFY(container.AutomaticRefresh());
-    QVERIFY(menu.Button(kManagementPage)->isEnabled());
-    QVERIFY(page->Grid()->isEnabled());
-    // Stop ends a run early.
-    page->SetTimerIntervals(1000, 1000);
-    page->OnSearchButton();
-    page->OnSearchButton();
+    for (int tick = 0; tick < CStatusDlg::kSearchTicks; ++tick) page->OnSearchTick();
     QVERIFY(!page->IsSearching());
     QVERIFY(container.AutomaticRefresh());
-    // The paging control's choice comes back through the container.
+    QVERIFY(menu.Button(kManagementPage)->isEnabled());
+
     page->SetPageSize(15);
-    page->Refresh(1);
     container.show();
     QVERIFY(QTest::qWaitForWindowExposed(&container));
     const std::vector<int>& labels = page->Paging()->Labels();
@@ -313,12 +359,26 @@ class TestListPage : public QObject {
     QTest::mouseClick(page->Paging(), Qt::LeftButton, {}, centre);
     QCOMPARE(page->State().pageNumber, 3);
     QCOMPARE(page->Grid()->GetItemText(1, 1), QStringLiteral("31"));
+
+    page->Grid()->ClickCell(1, 13);
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://") +
+                                      QString::fromStdString(IpText(page->RowRecord(1)->ip)))});
+
+    // Detached, the shell calls reach nothing.
+    shell.Attach(nullptr, nullptr);
+    shell.EnableMenuButtons(false);
+    shell.SetAutomaticRefresh(false);
+    shell.SendPagingMessage(kStatusPage, 1);
+    QVERIFY(menu.Button(kManagementPage)->isEnabled());
+    QVERIFY(container.AutomaticRefresh());
+    QCOMPARE(page->State().pageNumber, 3);
   }
 
-  void withoutAStoreThePageIsEmpty() {
-    CApplicationApp app;
-    app.skin = app_.skin;
-    CStatusDlg page(app, nullptr);
+  void withoutADatabaseThePageIsEmpty() {
+    CSqlManagement unopened(std::filesystem::path("/nonexistent-directory") / "data.db");
+    QVERIFY(!unopened.IsOpen());
+    CRecordingServices services(bed_.Engine(), unopened);
+    CStatusDlg page(bed_.app, services, nullptr);
     page.Refresh(1);
     QCOMPARE(page.Grid()->GetRowCount(), 1);
     QCOMPARE(page.CountText()->text(), QStringLiteral("Online device count:0"));

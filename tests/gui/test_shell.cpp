@@ -22,6 +22,7 @@
 #include "controls/grid/grid_ctrl.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
+#include "page_test_bed.h"
 #include "pages/system_tool/system_tool_dlg.h"
 #include "util/single_instance.h"
 #include "util/wait_dialog.h"
@@ -44,13 +45,11 @@ CApplicationApp TestApp() {
   return app;
 }
 
-HostNicsInfo Adapter(const char* description, std::initializer_list<const char*> ips) {
-  HostNicsInfo adapter{};
-  adapter.valid = 1;
-  const uint8_t mac[6] = {0x00, 0x1b, 0x21, 0xaa, 0x0f, 0x9c};
-  std::memcpy(adapter.hardware_address, mac, 6);
-  std::strncpy(adapter.description, description, sizeof adapter.description - 1);
-  for (const char* ip : ips) std::strncpy(adapter.addresses[adapter.address_count++].ip, ip, 15);
+CFakeAdapterSource::Adapter Adapter(const char* name, const char* description,
+                                    std::initializer_list<const char*> ips) {
+  CFakeAdapterSource::Adapter adapter{
+      name, {}, 1, description, {0x00, 0x1b, 0x21, 0xaa, 0x0f, 0x9c}};
+  for (const char* ip : ips) adapter.addresses.emplace_back(ip, "255.255.255.0");
   return adapter;
 }
 
@@ -280,20 +279,14 @@ class TestShell : public QObject {
     QCOMPARE(searches, 0);
   }
 
+  // The adapters as the engine reads them.
   void systemToolRows() {
-    std::vector<HostNicsInfo> adapters = {
-        Adapter("Intel Ethernet I219-LM", {"10.77.0.1"}),
-        Adapter("USB wireless adapter", {"192.168.1.20", "10.0.0.5", "172.16.4.9"})};
-    int reads = 0;
-    CSystemToolDlg page(
-        app_,
-        [&] {
-          ++reads;
-          return adapters;
-        },
-        nullptr);
-    CGridCtrl* grid = page.Grid();
-    QCOMPARE(reads, 1);
+    PageTestBed bed;
+    bed.Adapters().Set(
+        {Adapter("eth0", "Intel Ethernet I219-LM", {"10.77.0.1"}),
+         Adapter("wlan0", "USB wireless adapter", {"192.168.1.20", "10.0.0.5", "172.16.4.9"})});
+    auto page = bed.MakePage<CSystemToolDlg>();
+    CGridCtrl* grid = page->Grid();
     QCOMPARE(grid->GetRowCount(), 3);
     QCOMPARE(grid->GetItemText(0, 1), QStringLiteral("Description"));
     QCOMPARE(grid->GetColumnWidth(3), 400);
@@ -302,13 +295,18 @@ class TestShell : public QObject {
     QCOMPARE(grid->GetItemText(1, 2), QStringLiteral("00:1b:21:aa:0f:9c"));
     QCOMPARE(grid->GetItemText(1, 3), QStringLiteral("10.77.0.1"));
     QCOMPARE(grid->GetItemText(2, 3), QStringLiteral("192.168.1.20--10.0.0.5--172.16.4.9"));
-    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("1017"))->text(),
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("1017"))->text(),
              QStringLiteral("Adapter count:2"));
+    // Each refresh of the page refreshes the engine's addresses too.
+    const std::vector<AdapterAddress> known = bed.Engine().AdapterAddresses();
+    QVERIFY(std::any_of(known.begin(), known.end(), [](const AdapterAddress& address) {
+      return address.ip == "192.168.1.20";
+    }));
 
-    adapters.clear();  // the cable of every adapter pulled
-    page.Fill();
+    bed.Adapters().Set({});  // the cable of every adapter pulled
+    page->Fill();
     QCOMPARE(grid->GetRowCount(), 1);
-    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("1017"))->text(),
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("1017"))->text(),
              QStringLiteral("Adapter count:0"));
   }
 };

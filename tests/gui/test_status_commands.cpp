@@ -1,14 +1,17 @@
-// The Status page's Set IP, Set Bridge and RV-SYNC end to end: the real
-// engine and store in the program's namespace, devsim's devices in the
-// other, the forms driven while they are open. Needs root for the
-// namespaces; skips without it.
+// The Status page's Set IP, Set Bridge and RV-SYNC on the page test bed: which
+// ticked devices a command takes (by model and operation mode, from the
+// rows' records), the forms driven while they are open, the datagrams each
+// command sends byte by byte and in grid order, and the list after the
+// devices answered.
 
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
-#include <string_view>
 
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
@@ -16,40 +19,56 @@
 #include "forms/ip_settings/ip_set_multi_dlg.h"
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "message_log.h"
-#include "status_page_bed.h"
-#include "store/device_text.h"
+#include "page_test_bed.h"
+#include "pages/status/status_dlg.h"
+#include "store/record_text.h"
 
 namespace {
-// Devices 0 to 2 have both switches, device 3 (a strict model) neither,
-// device 4 only the transparent bridge.
-constexpr const char* kDeviceFile =
-    "[device]\nmodel = 6\nip = 10.77.1.10\n"
-    "[device]\nmodel = 8\nip = 10.77.1.11\n"
-    "[device]\nmodel = 9\nip = 10.77.1.12\n"
-    "[device]\nmodel = 4\nip = 10.77.1.13\n"
-    "[device]\nmodel = 2\nip = 10.77.1.14\n";
-constexpr const char* kCommonKeys =
-    "mask = 255.255.0.0\ngateway = 10.77.0.1\nwork_mode = 1\ntdma = 0\nbridge_transparent = 0\n";
-constexpr int kDevices = 5;
-constexpr int kMacColumn = 5;
+constexpr int kTransparentBridgeColumn = 10;
+constexpr int kRvSyncColumn = 11;
+
+// Devices 10 to 12 have both switches, 13 (a strict-name model) neither, 14
+// only the transparent bridge; 15 has both by its model, but its operation
+// mode has no transparent bridge.
+ap_info_stu Device(int n) {
+  static const std::map<int, uint16_t> kModels = {{10, 6}, {11, 8}, {12, 9},
+                                                  {13, 4}, {14, 2}, {15, 6}};
+  ap_info_stu device = PageTestBed::MakeDevice(n, kModels.at(n));
+  if (n == 15) device.work_mode = 5;
+  return device;
+}
+
+std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
+
+std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
+  std::vector<std::string> macs;
+  for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
+  return macs;
+}
 }  // namespace
 
 class TestStatusCommands : public QObject {
   Q_OBJECT
 
-  StatusPageBed bed_;
-
-  std::string Mac(int i) const { return MacAddressText(bed_.devices[i].mac); }
+  std::unique_ptr<PageTestBed> bed_;
+  std::unique_ptr<CStatusDlg> page_;
 
   // Ticks exactly the rows of the given devices.
-  void Tick(const std::set<int>& which) {
-    bed_.page->Refresh(1);
+  void Tick(const std::set<int>& devices) {
+    page_->Refresh(1);
     std::set<std::string> macs;
-    for (int i : which) macs.insert(Mac(i));
-    CGridCtrl& grid = *bed_.page->Grid();
+    for (int n : devices) macs.insert(Mac(n));
+    CGridCtrl& grid = *page_->Grid();
     for (int row = 1; row < grid.GetRowCount(); ++row) {
-      grid.SetCheck(row, 0, macs.count(grid.GetItemText(row, kMacColumn).toStdString()) != 0);
+      grid.SetCheck(row, 0, macs.count(TerminatedText(page_->RowRecord(row)->mac)) != 0);
     }
+  }
+
+  int RowOf(int n) const {
+    for (int row = 1; page_->RowRecord(row); ++row) {
+      if (TerminatedText(page_->RowRecord(row)->mac) == Mac(n)) return row;
+    }
+    return -1;
   }
 
   // Runs `act` on the form of type Form once it is open; a form of another
@@ -75,35 +94,22 @@ class TestStatusCommands : public QObject {
   }
   bool unexpected_ = false;
 
-  std::vector<std::string> LoggedLines(const std::string& type) {
-    std::vector<std::string> lines;
-    for (const std::string& line : bed_.devsim->TakeLog()) {
-      if (line.rfind("rx " + type + " ", 0) == 0) lines.push_back(line.substr(4 + type.size(), 17));
-    }
-    return lines;
-  }
-
  private slots:
-  void initTestCase() {
-    if (!RunningAsRoot()) QSKIP("the Status page end-to-end tests need root (network namespaces)");
-    std::string file;
-    for (std::string_view rest = kDeviceFile; !rest.empty();) {
-      const std::size_t next = rest.find("[device]", 1);
-      file += std::string(rest.substr(0, next)) + kCommonKeys;
-      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
-    }
-    std::string error;
-    QVERIFY2(bed_.Up("gcommand", file, {"--log", "--restart-time", "300"}, error), error.c_str());
-    QCOMPARE(int(bed_.devices.size()), kDevices);
-    bed_.page->SetTimerIntervals(100, 50);
-    bed_.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(bed_.page.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (bed_.engine->SearchDevices(), bed_.page->Refresh(1), bed_.page->StoredTotal() == kDevices),
-        10000);
+  void init() {
+    bed_ = std::make_unique<PageTestBed>();
+    for (int n = 10; n <= 15; ++n) bed_->AddDevice(Device(n));
+    page_ = bed_->MakePage<CStatusDlg>();
+    page_->SetTimerIntervals(CStatusDlg::kSearchTickMs, 10);
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    bed_->ClearSent();
+    unexpected_ = false;
   }
 
-  void cleanupTestCase() { bed_.Down(); }
+  void cleanup() {
+    page_.reset();
+    bed_.reset();
+  }
 
   void commandsNeedTickedConfigurableDevices() {
     const MessageLog shown;
@@ -118,114 +124,141 @@ class TestStatusCommands : public QObject {
     });
     watcher.start(10);
     Tick({});
-    bed_.page->OnSetIpButton();
-    bed_.page->OnSetBridgeButton();
-    bed_.page->OnRvSyncButton();
-    Tick({3});  // neither switch
-    bed_.page->OnSetBridgeButton();
-    Tick({3, 4});  // no RV-SYNC on either
-    bed_.page->OnRvSyncButton();
+    page_->OnSetIpButton();
+    page_->OnSetBridgeButton();
+    page_->OnRvSyncButton();
+    Tick({13});  // neither switch
+    page_->OnSetBridgeButton();
+    Tick({13, 14});  // no RV-SYNC on either
+    page_->OnRvSyncButton();
+    Tick({13, 15});  // no transparent bridge in that operation mode
+    page_->OnSetBridgeButton();
     watcher.stop();
     QVERIFY(!formOpened);
-    QCOMPARE(shown.Texts(), (QStringList{QStringLiteral("Please select the devices!"),
-                                         QStringLiteral("Please select configurable devices!"),
-                                         QStringLiteral("Please select configurable devices!"),
-                                         QStringLiteral("Please select configurable devices!"),
-                                         QStringLiteral("Please select configurable devices!")}));
+    QCOMPARE(page_->Grid()->GetItemText(RowOf(15), kTransparentBridgeColumn),
+             QStringLiteral("N/A"));
+    const QString configurable = QStringLiteral("Please select configurable devices!");
+    QCOMPARE(shown.Texts(), (QStringList{QStringLiteral("Please select the devices!"), configurable,
+                                         configurable, configurable, configurable, configurable}));
     for (const ShownMessage& message : shown.Messages()) {
       QVERIFY(message.icon == MessageIcon::kExclamation);
     }
+    QVERIFY(bed_->Sent().empty());
   }
 
-  void rvSyncOnSendsSetTdmaToEveryCapableDevice() {
-    Tick({0, 1, 2, 4});  // device 4 has no RV-SYNC and is left out
-    const std::vector<DeviceTarget> selection = bed_.page->CollectSelection(DeviceColumn::kTdma);
-    QCOMPARE(selection.size(), std::size_t(3));
-    bed_.devsim->TakeLog();
-    bool wasOff = false;
+  void rvSyncSendsSetTdmaToEveryCapableDeviceAndRefreshes() {
+    Tick({10, 11, 12, 14, 15});  // 14 has no RV-SYNC and is left out
+    bool shownOff = false;
+    bool refreshOffMeanwhile = false;
     WhenOpen<CRvsyncenSetMultiDlg>([&](CRvsyncenSetMultiDlg& form) {
-      wasOff = form.DisableButton()->isChecked();
+      shownOff = form.DisableButton()->isChecked();
+      refreshOffMeanwhile = !bed_->services.automaticRefresh;
       QTest::mouseClick(form.EnableButton(), Qt::LeftButton);
       QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
     });
-    bed_.page->OnRvSyncButton();
+    page_->OnRvSyncButton();
     QVERIFY(!unexpected_);
-    QVERIFY(wasOff);
-    bed_.page->WaitForSenders();
-    QTRY_VERIFY_WITH_TIMEOUT(bed_.page->IsCommandRefreshPending(), 2000);
+    QVERIFY(shownOff);
+    QVERIFY(refreshOffMeanwhile);
+    QVERIFY(bed_->services.automaticRefresh);
+    page_->WaitForSenders();
 
-    std::vector<std::string> expected;
-    for (const DeviceTarget& device : selection) expected.push_back(device.mac);
-    std::vector<std::string> sent;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (std::ranges::move(LoggedLines("set_tdma"), std::back_inserter(sent)), sent.size() >= 3),
-        5000);
-    QCOMPARE(sent, expected);
-    // The devices took byte 1 as the switch; the bridge switch stayed off.
-    for (int i : {0, 1, 2}) {
-      const auto shown = ParseNumberFields(bed_.devsim->Control("show " + Mac(i)));
-      QCOMPARE(shown.at("tdma"), 1L);
-      QCOMPARE(shown.at("transparent_bridge"), 0L);
+    const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetTdma);
+    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(15), Mac(12), Mac(11), Mac(10)}));
+    for (const SentDatagram& datagram : sent) {
+      QCOMPARE(datagram.Header().addressed, uint8_t(1));
+      QCOMPARE(datagram.Header().length, uint16_t(12));
+      QCOMPARE(datagram.Payload(), (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     }
-    QCOMPARE(ParseNumberFields(bed_.devsim->Control("show " + Mac(4))).count("set_tdma"), 0u);
+    QVERIFY(bed_->Sent(kMsgSetTransparentBridge).empty());
+
+    // The devices acknowledge; device 10 reports its new mode, which the
+    // refresh after the command shows.
+    for (int n : {15, 12, 11, 10}) QVERIFY(bed_->Answer(Mac(n), kMsgSetTdma));
+    QVERIFY(bed_->Engine().PendingCommands().empty());
+    ap_info_stu switched = Device(10);
+    switched.tdmaEn = 1;
+    QVERIFY(bed_->Feed(EngineSocket::kReply, ReportOf(switched), "10.77.1.10"));
+    QTRY_COMPARE(page_->Grid()->GetItemText(RowOf(10), kRvSyncColumn), QStringLiteral("On"));
+    QCOMPARE(page_->Grid()->GetItemText(RowOf(11), kRvSyncColumn), QStringLiteral("Off"));
   }
 
-  void setBridgeSendsToTheDevicesWithTheSwitch() {
-    Tick({3, 4, 1});  // device 3 has no transparent bridge
-    bed_.devsim->TakeLog();
+  void setBridgeSendsToTheDevicesWithTheSwitchInGridOrder() {
+    Tick({13, 14, 11, 15});
+    // What a cell shows does not decide: the record does.
+    page_->Grid()->SetItemText(RowOf(14), kTransparentBridgeColumn, QStringLiteral("N/A"));
     WhenOpen<CBridgeSetMultiDlg>([](CBridgeSetMultiDlg& form) {
       QTest::mouseClick(form.EnableButton(), Qt::LeftButton);
       QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
     });
-    bed_.page->OnSetBridgeButton();
+    page_->OnSetBridgeButton();
     QVERIFY(!unexpected_);
-    bed_.page->WaitForSenders();
-    std::vector<std::string> sent;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (std::ranges::move(LoggedLines("set_transparent_bridge"), std::back_inserter(sent)),
-         sent.size() >= 2),
-        5000);
-    QCOMPARE(std::set<std::string>(sent.begin(), sent.end()),
-             (std::set<std::string>{Mac(1), Mac(4)}));
-    QCOMPARE(ParseNumberFields(bed_.devsim->Control("show " + Mac(4))).at("transparent_bridge"),
-             1L);
+    page_->WaitForSenders();
+    const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetTransparentBridge);
+    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(14), Mac(11)}));
+    for (const SentDatagram& datagram : sent) {
+      QCOMPARE(datagram.Payload(), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+  }
+
+  void cancelledSwitchFormSendsNothing() {
+    Tick({10});
+    WhenOpen<CBridgeSetMultiDlg>([](CBridgeSetMultiDlg& form) {
+      QTest::mouseClick(form.EnableButton(), Qt::LeftButton);
+      QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+    });
+    page_->OnSetBridgeButton();
+    QVERIFY(!unexpected_);
+    page_->WaitForSenders();
+    QVERIFY(bed_->Sent().empty());
   }
 
   void setIpGivesConsecutiveAddressesAcrossA255Boundary() {
-    Tick({0, 1, 2});
-    const std::vector<DeviceTarget> selection = bed_.page->CollectSelection();
-    QCOMPARE(selection.size(), std::size_t(3));
+    Tick({10, 11, 12});
     QString firstShown;
     WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
       firstShown = form.FirstAddress()->Text();
-      form.SetTickInterval(100);
+      form.SetTickInterval(1);
       form.FirstAddress()->SetText(QStringLiteral("10.77.3.254"));
       form.LastAddress()->SetText(QStringLiteral("10.77.4.2"));
       QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
     });
-    bed_.page->OnSetIpButton();  // returns when the form's progress is over
+    page_->OnSetIpButton();  // returns when the form's progress is over
     QVERIFY(!unexpected_);
-    QCOMPARE(firstShown.toStdString(), selection[0].ip);
+    QCOMPARE(firstShown, QStringLiteral("10.77.1.12"));  // the first ticked row's device
+    page_->WaitForSenders();
 
-    // The form's own searches found them at their new addresses: no search here.
-    const char* expected[] = {"10.77.3.254", "10.77.4.1", "10.77.4.2"};
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-      ap_info_stu stored{};
-      QTRY_VERIFY_WITH_TIMEOUT(
-          bed_.store->GetDevice(selection[i].mac, stored) && IpText(stored.ip) == expected[i],
-          3000);
+    // One address each in grid order, .255 and .0 left out; the rest of the
+    // block is the form's, and the device restarts its network.
+    const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
+    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11), Mac(10)}));
+    const uint8_t addresses[][4] = {{10, 77, 3, 254}, {10, 77, 4, 1}, {10, 77, 4, 2}};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const uint8_t* a = addresses[i];
+      QCOMPARE(sent[i].Payload(),
+               (std::vector<uint8_t>{1, a[0], a[1], a[2], a[3], 255, 255, 0, 0, 10, 77,
+                                     0, 1,    0,    0,    0,    0,   0,   0, 0, 0,  1}));
     }
-    bed_.page->Refresh(1);
-    QCOMPARE(bed_.page->StoredTotal(), kDevices);
-    CGridCtrl& grid = *bed_.page->Grid();
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-      int row = 1;
-      while (row < grid.GetRowCount() &&
-             grid.GetItemText(row, kMacColumn).toStdString() != selection[i].mac) {
-        ++row;
-      }
-      QVERIFY(row < grid.GetRowCount());
-      QCOMPARE(grid.GetItemText(row, 4), QString::fromLatin1(expected[i]));
+    // The form's three searches went through the engine.
+    QCOMPARE(bed_->Sent(kMsgDiscover).size(), std::size_t(3));
+
+    // Each device answers from its old address and reports from its new one.
+    const char* newIps[] = {"10.77.3.254", "10.77.4.1", "10.77.4.2"};
+    const int moved[] = {12, 11, 10};
+    for (int i = 0; i < 3; ++i) {
+      const ap_info_stu before = Device(moved[i]);
+      QVERIFY(bed_->Feed(EngineSocket::kReply,
+                         DeviceDatagram(kMsgSetIp, Mac(moved[i]), std::vector<uint8_t>(22)),
+                         IpText(before.ip)));
+      ap_info_stu after = before;
+      const IpBytes ip = ParseIpText(newIps[i]);
+      std::copy(ip.begin(), ip.end(), after.ip);
+      bed_->AddDevice(after);
+    }
+    page_->RefreshPage();
+    QCOMPARE(page_->StoredTotal(), 6);
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(page_->Grid()->GetItemText(RowOf(moved[i]), 4), QString::fromLatin1(newIps[i]));
     }
   }
 };

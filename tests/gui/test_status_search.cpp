@@ -1,46 +1,41 @@
-// The Status page end to end: the real engine and store in the program's
-// namespace, devsim's devices in the other, the page's timers shortened.
-// Needs root for the namespaces; skips without it.
+// The Status page on the page test bed: the search run (what it clears, what
+// it sends every third tick, what it locks until it ends), the devices it
+// finds over pages, the announced devices after the stored ones, the web page
+// and the rename of a row's device, and ticks kept across the search's
+// refreshes.
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <algorithm>
 
+#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_picture.h"
 #include "controls/t_static.h"
-#include "message_log.h"
-#include "status_page_bed.h"
-#include "store/device_text.h"
+#include "page_test_bed.h"
+#include "pages/status/status_dlg.h"
+#include "store/record_text.h"
 
 namespace {
-constexpr int kStoredDevices = 40;
-// Two more devices claim device 0's address: the engine never stores them,
-// so they stay announced.
-constexpr int kClaimants = 2;
+constexpr int kMacColumn = 5;
+
+std::string MacOf(const ap_info_stu& device) { return TerminatedText(device.mac); }
+
+// The first 16 bytes of a datagram from the program to a device.
+std::vector<uint8_t> CommandHeader(uint16_t type, uint8_t lastMacByte, uint16_t payloadLength) {
+  return {0x86, 0x19, 0, 0,           static_cast<uint8_t>(type),          0, 1, 0, 0x02, 0,
+          0,    0,    0, lastMacByte, static_cast<uint8_t>(payloadLength), 0};
+}
 }  // namespace
 
 class TestStatusSearch : public QObject {
   Q_OBJECT
 
-  StatusPageBed bed_;
-
-  std::string Mac(int i) const { return MacAddressText(bed_.devices[i].mac); }
-
-  int RowOf(const std::string& mac) const {
-    CGridCtrl& grid = *bed_.page->Grid();
-    for (int row = 1; row < grid.GetRowCount(); ++row) {
-      if (grid.GetItemText(row, 5).toStdString() == mac) return row;
-    }
-    return -1;
-  }
-
-  void Rename(int row, const QString& name) {
-    CGridCtrl& grid = *bed_.page->Grid();
+  static void Rename(CStatusDlg& page, int row, const QString& name) {
+    CGridCtrl& grid = *page.Grid();
     grid.ClickCell(row, 2);
     auto* editor = grid.viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
@@ -49,201 +44,237 @@ class TestStatusSearch : public QObject {
     QTRY_VERIFY(!grid.IsEditing());  // the delegate commits on the next turn of the loop
   }
 
-  // Whether the device logged a set_name since ForgetLog; the simulator logs
-  // a type it has no name for by its number. The lines are kept, so asking
-  // again gives the same answer.
-  bool SetNameReceived(const std::string& mac) {
-    for (std::string& entry : bed_.devsim->TakeLog()) log_.push_back(std::move(entry));
-    return std::any_of(log_.begin(), log_.end(), [&mac](const std::string& entry) {
-      return entry.rfind("rx set_name " + mac, 0) == 0 || entry.rfind("rx type8 " + mac, 0) == 0;
-    });
+  static QStringList Macs(const std::vector<DeviceTarget>& selection) {
+    QStringList macs;
+    for (const DeviceTarget& device : selection) macs << QString::fromStdString(device.mac);
+    return macs;
   }
-  void ForgetLog() {
-    bed_.devsim->TakeLog();
-    log_.clear();
-  }
-  std::vector<std::string> log_;
 
  private slots:
-  void initTestCase() {
-    if (!RunningAsRoot()) QSKIP("the Status page end-to-end tests need root (network namespaces)");
-    // Device 0 is of a strict-name model; every other one takes the generated fields.
-    std::string file = "[device]\nmodel = 4\nname = ridge0\n";
-    for (int i = 1; i < kStoredDevices; ++i) file += "[device]\nmodel = 2\n";
-    for (int i = 0; i < kClaimants; ++i) file += "[device]\nreported_ip = 10.77.1.1\nsilent = 1\n";
-    std::string error;
-    QVERIFY2(bed_.Up("gstatus", file, {"--log"}, error), error.c_str());
-    bed_.page->SetPageSize(15);
-    bed_.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(bed_.page.get()));
-  }
+  void searchClearsLocksAndSearchesEveryThirdTick() {
+    PageTestBed bed;
+    bed.AddDevice(PageTestBed::MakeDevice(1));
+    const ap_info_stu announced = PageTestBed::MakeDevice(2);
+    bed.AnnounceDevice(announced);
+    // Stored from an earlier run but no longer online.
+    QVERIFY(bed.Store().UpsertDevice(PageTestBed::MakeDevice(3)));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SearchEdit()->setText(QStringLiteral("leftover"));
+    bed.ClearSent();
 
-  void cleanupTestCase() { bed_.Down(); }
+    page->OnSearchButton();
+    // The announced device is released and forgotten, then one search goes
+    // to the adapter's directed broadcast address.
+    const std::vector<SentDatagram> sent = bed.Sent();
+    QCOMPARE(sent.size(), std::size_t(2));
+    QCOMPARE(sent[0].Header().type, uint16_t(kMsgRelease));
+    QCOMPARE(sent[0].Mac(), MacOf(announced));
+    QVERIFY(sent[1].search);
+    QCOMPARE(sent[1].address, std::string("10.77.255.255"));
+    QCOMPARE(sent[1].bytes,
+             (std::vector<uint8_t>{0x86, 0x19, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QVERIFY(bed.Engine().CopyAnnounced().empty());
+    QCOMPARE(page->StoredTotal(), 1);
+    QCOMPARE(page->Grid()->GetRowCount(), 1 + 1);
 
-  void searchListsTheDevicesOverPages() {
-    // A 3 s run: a search and a refresh every 300 ms.
-    bed_.page->SetTimerIntervals(100, 50);
-    bed_.page->SearchEdit()->setText(QStringLiteral("leftover"));
-    bed_.page->OnSearchButton();
-    QVERIFY(bed_.page->IsSearching());
-    QVERIFY(bed_.page->SearchEdit()->text().isEmpty());
-    QVERIFY(!bed_.page->SearchEdit()->isEnabled());
-    QVERIFY(!bed_.page->Grid()->isEnabled());
-    QVERIFY(!bed_.page->PageSizeList()->isEnabled());
-    QVERIFY(bed_.page->Animation()->isVisible());
-    QCOMPARE(bed_.page->SearchButton()->text(), QStringLiteral("Stop"));
-    QTRY_VERIFY_WITH_TIMEOUT(!bed_.page->IsSearching(), 10000);
-    QCOMPARE(bed_.page->SearchTicks(), 30);
-    QVERIFY(bed_.page->Grid()->isEnabled());
-    QVERIFY(!bed_.page->Animation()->isVisible());
-    QCOMPARE(bed_.page->SearchButton()->text(), QStringLiteral("Search"));
-    // The run saw every device that answered in time; the rest follow.
-    QTRY_VERIFY_WITH_TIMEOUT((bed_.page->RefreshPage(), bed_.page->StoredTotal() == kStoredDevices),
-                             10000);
+    QVERIFY(page->IsSearching());
+    QVERIFY(page->SearchEdit()->text().isEmpty());
+    QVERIFY(page->State().searchText.empty());
+    QVERIFY(!page->SearchEdit()->isEnabled());
+    QVERIFY(!page->Grid()->isEnabled());
+    QVERIFY(!page->PageSizeList()->isEnabled());
+    QVERIFY(!page->Animation()->isHidden());
+    QCOMPARE(page->SearchButton()->text(), QStringLiteral("Stop"));
+    QVERIFY(!bed.services.menuEnabled);
+    QVERIFY(!bed.services.automaticRefresh);
 
-    bed_.page->Refresh(1);
-    CGridCtrl& grid = *bed_.page->Grid();
-    QCOMPARE(grid.GetRowCount(), 1 + 15);
-    QCOMPARE(bed_.page->Paging()->PageCount(), 3);
-    QCOMPARE(bed_.page->CountText()->text(), QStringLiteral("Online device count:40"));
-    for (int row = 1; row <= 15; ++row) QCOMPARE(grid.GetItemText(row, 1), QString::number(row));
-    bed_.page->OnPagingMessage(2);
-    QCOMPARE(grid.GetItemText(1, 1), QStringLiteral("16"));
-    bed_.page->OnPagingMessage(3);
-    QCOMPARE(grid.GetRowCount(), 1 + 10);
-    QCOMPARE(grid.GetItemText(10, 1), QStringLiteral("40"));
-    // Default order: IP descending, the last octet first.
-    bed_.page->Refresh(1);
-    QCOMPARE(grid.GetItemText(1, 4), QStringLiteral("10.77.1.40"));
-  }
-
-  void headerClicksSortBothWays() {
-    CGridCtrl& grid = *bed_.page->Grid();
-    bed_.page->SetPageSize(50);
-    grid.ClickCell(0, 5);
-    QStringList macs;
-    for (int i = 0; i < kStoredDevices; ++i) macs << QString::fromStdString(Mac(i));
-    macs.sort();
-    QCOMPARE(grid.GetItemText(1, 5), macs.first());
-    QCOMPARE(grid.GetItemText(kStoredDevices, 5), macs.last());
-    grid.ClickCell(0, 5);
-    QCOMPARE(grid.GetItemText(1, 5), macs.last());
-    // Back to IP descending for the tests that follow.
-    grid.ClickCell(0, 4);
-    grid.ClickCell(0, 4);
-    QCOMPARE(grid.GetItemText(1, 4), QStringLiteral("10.77.1.40"));
-    bed_.page->SetPageSize(15);
-  }
-
-  void searchBoxFilters() {
-    bed_.page->SearchEdit()->setText(QStringLiteral("10.77.1.3"));  // .3 and .30 to .39
-    QCOMPARE(bed_.page->StoredTotal(), 11);
-    bed_.page->SearchEdit()->setText(QStringLiteral("Online"));
-    QCOMPARE(bed_.page->StoredTotal(), kStoredDevices);
-    bed_.page->SearchEdit()->setText(QStringLiteral("ridge0'"));
-    QCOMPARE(bed_.page->StoredTotal(), 0);
-    bed_.page->SearchEdit()->setText(QStringLiteral("ridge0"));
-    QCOMPARE(bed_.page->StoredTotal(), 1);
-    bed_.page->SearchEdit()->clear();
-    QCOMPARE(bed_.page->StoredTotal(), kStoredDevices);
-  }
-
-  void announcedDevicesFollowOnTheLastPage() {
-    for (int i = kStoredDevices; i < kStoredDevices + kClaimants; ++i) {
-      QCOMPARE(bed_.devsim->Control("speak " + Mac(i)), std::string("ok"));
+    // Devices answer the search; the list shows them at the next third tick.
+    for (int n = 4; n <= 6; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    for (int tick = 1; tick < CStatusDlg::kSearchTicks; ++tick) {
+      bed.ClearSent();
+      page->OnSearchTick();
+      QCOMPARE(bed.Sent(kMsgDiscover).size(), std::size_t(tick % 3 == 0 ? 1 : 0));
+      QCOMPARE(page->Grid()->GetRowCount(), 1 + (tick < 3 ? 1 : 4));
+      QVERIFY(page->IsSearching());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (bed_.engine->SearchDevices(), bed_.engine->CopyAnnounced().size() == kClaimants), 10000);
-    bed_.page->Refresh(3);
-    CGridCtrl& grid = *bed_.page->Grid();
-    QCOMPARE(grid.GetRowCount(), 1 + 10 + kClaimants);
-    QCOMPARE(bed_.page->CountText()->text(), QStringLiteral("Online device count:40"));
-    QList<QUrl> opened;
-    bed_.page->SetUrlOpener([&](const QUrl& url) { opened << url; });
-    for (int row = 11; row <= 10 + kClaimants; ++row) {
+    bed.ClearSent();
+    page->OnSearchTick();
+    QVERIFY(bed.Sent().empty());
+    QVERIFY(!page->IsSearching());
+    QVERIFY(page->SearchEdit()->isEnabled());
+    QVERIFY(page->Grid()->isEnabled());
+    QVERIFY(page->PageSizeList()->isEnabled());
+    QVERIFY(page->Animation()->isHidden());
+    QCOMPARE(page->SearchButton()->text(), QStringLiteral("Search"));
+    QCOMPARE(bed.services.menuCalls, (std::vector<bool>{false, true}));
+    QCOMPARE(bed.services.automaticRefreshCalls, (std::vector<bool>{false, true}));
+  }
+
+  void theTimerRunsTheSearchAndStopEndsItEarly() {
+    PageTestBed bed;
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SetTimerIntervals(1, CStatusDlg::kCommandRefreshMs);
+    page->OnSearchButton();
+    QTRY_VERIFY(!page->IsSearching());
+    QCOMPARE(page->SearchTicks(), CStatusDlg::kSearchTicks);
+    QCOMPARE(bed.Sent(kMsgDiscover).size(), std::size_t(1 + 9));
+
+    page->SetTimerIntervals(CStatusDlg::kSearchTickMs, CStatusDlg::kCommandRefreshMs);
+    page->OnSearchButton();
+    page->OnSearchButton();
+    QVERIFY(!page->IsSearching());
+    QVERIFY(bed.services.menuEnabled);
+    QVERIFY(bed.services.automaticRefresh);
+    QCOMPARE(page->SearchButton()->text(), QStringLiteral("Search"));
+  }
+
+  void foundDevicesShowOverPages() {
+    PageTestBed bed;
+    for (int n = 1; n <= 40; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SetPageSize(15);
+    CGridCtrl& grid = *page->Grid();
+    QCOMPARE(grid.GetRowCount(), 1 + 15);
+    QCOMPARE(page->Paging()->PageCount(), 3);
+    QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:40"));
+    for (int row = 1; row <= 15; ++row) QCOMPARE(grid.GetItemText(row, 1), QString::number(row));
+    // IP descending: the last octet first.
+    QCOMPARE(grid.GetItemText(1, 4), QStringLiteral("10.77.1.40"));
+    QCOMPARE(grid.GetItemText(1, 2), QStringLiteral("mast-40"));
+    QCOMPARE(grid.GetItemText(1, kMacColumn), QStringLiteral("02:00:00:00:00:28"));
+    QCOMPARE(grid.GetItemText(1, 3), QString::fromStdString(ModelText(2)));
+
+    // The paging control's choice goes through the container's route.
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const std::vector<int>& labels = page->Paging()->Labels();
+    const auto three = std::find(labels.begin(), labels.end(), 3);
+    QVERIFY(three != labels.end());
+    QTest::mouseClick(page->Paging(), Qt::LeftButton, {},
+                      page->Paging()->ButtonRects()[three - labels.begin()].center());
+    QCOMPARE(bed.services.pagingMessages,
+             (std::vector<CRecordingServices::PagingMessage>{{kStatusPage, 3}}));
+    QCOMPARE(page->State().pageNumber, 3);
+    QCOMPARE(grid.GetRowCount(), 1 + 10);
+    QCOMPARE(grid.GetItemText(1, 1), QStringLiteral("31"));
+    QCOMPARE(grid.GetItemText(10, 1), QStringLiteral("40"));
+    page->OnPagingMessage(2);
+    QCOMPARE(grid.GetItemText(1, 1), QStringLiteral("16"));
+  }
+
+  void announcedDevicesFollowTheStoredOnesOnTheLastPage() {
+    PageTestBed bed;
+    for (int n = 1; n <= 31; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    for (int n = 100; n < 116; ++n) bed.AnnounceDevice(PageTestBed::MakeDevice(n));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SetPageSize(15);
+    CGridCtrl& grid = *page->Grid();
+    QCOMPARE(grid.GetItemData(15, 1), int(kStatusOnline));  // page 1 is full
+    page->OnPagingMessage(3);
+    // One stored row, then as many announced ones as the page has room for.
+    QCOMPARE(grid.GetRowCount(), 1 + 15);
+    QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:31"));
+    QCOMPARE(grid.GetItemData(1, 1), int(kStatusOnline));
+    QCOMPARE(grid.Cell(1, 13)->image, 0);
+    for (int row = 2; row <= 15; ++row) {
       QCOMPARE(grid.GetItemData(row, 1), int(kStatusAnnounced));
       QCOMPARE(grid.GetItemText(row, 1), QString::number(30 + row));
-      QCOMPARE(grid.Cell(row, 4)->textColour,
-               std::optional<QColor>(bed_.app.style.textUnlineColor));
+      QCOMPARE(grid.Cell(row, 4)->textColour, std::optional<QColor>(bed.app.style.textUnlineColor));
       QCOMPARE(grid.Cell(row, 13)->image, -1);
+      QCOMPARE(page->RowRecord(row)->ap_status, int(kStatusAnnounced));
+      // Neither the web page nor the name of an announced device.
       grid.ClickCell(row, 13);
       grid.ClickCell(row, 2);
       QVERIFY(!grid.IsEditable());
-      QVERIFY(!grid.IsEditing());
     }
-    QVERIFY(opened.isEmpty());
-    QCOMPARE(grid.Cell(10, 13)->image, 0);
-    // Page 1 is full: no announced rows there.
-    bed_.page->Refresh(1);
-    QCOMPARE(grid.GetItemData(15, 1), int(kStatusOnline));
+    QVERIFY(bed.services.openedUrls.isEmpty());
+
+    // The search text filters the announced devices too: 10.77.1.10 and
+    // 10.77.1.100 to 109.
+    page->SearchEdit()->setText(QStringLiteral("10.77.1.10"));
+    QCOMPARE(page->StoredTotal(), 1);
+    QCOMPARE(grid.GetRowCount(), 1 + 1 + 10);
   }
 
-  void operateOpensTheDeviceWebPage() {
-    QList<QUrl> opened;
-    bed_.page->SetUrlOpener([&](const QUrl& url) { opened << url; });
-    bed_.page->Refresh(1);
-    bed_.page->Grid()->ClickCell(3, 13);
-    QCOMPARE(opened,
-             QList<QUrl>{QUrl(QStringLiteral("http://") + bed_.page->Grid()->GetItemText(3, 4))});
+  void operateOpensTheWebPageOfTheRowsDevice() {
+    PageTestBed bed;
+    for (int n = 1; n <= 3; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->Refresh(1);
+    // What the grid shows is not where the address comes from.
+    page->Grid()->SetItemText(2, 4, QStringLiteral("192.0.2.99"));
+    page->Grid()->ClickCell(2, 13);
+    QCOMPARE(bed.services.openedUrls, QList<QUrl>{QUrl(QStringLiteral("http://10.77.1.2"))});
+    QVERIFY(!page->Grid()->IsEditable());
   }
 
-  void renameSendsSetName() {
-    bed_.page->Refresh(1);
-    const int row = RowOf(Mac(30));
-    QVERIFY(row > 0);
-    ForgetLog();
-    Rename(row, QStringLiteral("north-mast"));
-    QCOMPARE(bed_.page->Grid()->GetItemText(row, 2), QStringLiteral("north-mast"));
-    QVERIFY(bed_.page->IsCommandRefreshPending());
-    bed_.page->WaitForSenders();
-    QTRY_VERIFY_WITH_TIMEOUT(SetNameReceived(Mac(30)), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!bed_.page->IsCommandRefreshPending(), 5000);
+  void renameSendsSetNameToTheRowsDeviceAndRefreshes() {
+    PageTestBed bed;
+    for (int n = 6; n <= 8; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SetTimerIntervals(CStatusDlg::kSearchTickMs, 10);
+    page->Refresh(1);
+    CGridCtrl& grid = *page->Grid();
+    const int row = 2;  // device 7
+    QCOMPARE(page->RowRecord(row)->ip[3], uint8_t(7));
+    // Cells that lie about the device: another MAC, a strict-name model
+    // (which would refuse the capital letters).
+    grid.SetItemText(row, kMacColumn, QStringLiteral("02:00:00:00:00:63"));
+    grid.SetItemText(row, 3, QString::fromStdString(ModelText(4)));
+    bed.ClearSent();
 
-    // At a new address the device is asked for a full report again, which
-    // carries the name it took.
-    QCOMPARE(bed_.devsim->Control("move " + Mac(30) + " 10.77.9.31"), std::string("ok"));
-    ap_info_stu stored{};
-    QTRY_VERIFY_WITH_TIMEOUT((bed_.engine->SearchDevices(),
-                              bed_.store->GetDevice(Mac(30), stored) && stored.ip[2] == 9 &&
-                                  std::string(stored.ap_name, stored.ap_name_len) == "north-mast"),
-                             10000);
-    bed_.page->RefreshPage();
-    QCOMPARE(bed_.page->Grid()->GetItemText(RowOf(Mac(30)), 2), QStringLiteral("north-mast"));
+    Rename(*page, row, QStringLiteral("North-Mast"));
+    QCOMPARE(grid.GetItemText(row, 2), QStringLiteral("North-Mast"));
+    QVERIFY(page->IsCommandRefreshPending());
+    page->WaitForSenders();
+    const std::vector<SentDatagram> sent = bed.Sent(kMsgSetName);
+    QCOMPARE(sent.size(), std::size_t(1));
+    std::vector<uint8_t> expected = CommandHeader(kMsgSetName, 0x07, 33);
+    for (char c : std::string("North-Mast")) expected.push_back(static_cast<uint8_t>(c));
+    expected.resize(16 + 32);
+    expected.push_back(10);
+    QCOMPARE(sent[0].bytes, expected);
+    QCOMPARE(sent[0].address, std::string(PageTestBed::kAdapterIp));
+    QCOMPARE(bed.Engine().PendingCommands().size(), std::size_t(1));
+    QVERIFY(bed.Answer("02:00:00:00:00:07", kMsgSetName));
+    QVERIFY(bed.Engine().PendingCommands().empty());
+
+    // The device reports again; the refresh after the command shows it.
+    ap_info_stu renamed = PageTestBed::MakeDevice(7);
+    SetAreaText(renamed.ap_name, renamed.ap_name_len, "North-Mast");
+    renamed.up_time = 90061;
+    QVERIFY(bed.Feed(EngineSocket::kReply, ReportOf(renamed), "10.77.1.7"));
+    QTRY_VERIFY(!page->IsCommandRefreshPending());
+    QCOMPARE(grid.GetItemText(row, 12), QString::fromStdString(UpTimeText(90061)));
+    QCOMPARE(grid.GetItemText(row, kMacColumn), QStringLiteral("02:00:00:00:00:07"));
+
+    // Before a refresh a second edit starts from the name the row shows.
+    Rename(*page, 1, QStringLiteral("south"));
+    page->WaitForSenders();
+    bed.ClearSent();
+    Rename(*page, 1, QString());
+    QCOMPARE(grid.GetItemText(1, 2), QStringLiteral("south"));
+    page->WaitForSenders();
+    QVERIFY(bed.Sent(kMsgSetName).empty());
   }
 
-  void invalidNameForAStrictModelRestoresTheOldOne() {
-    const MessageLog warnings;
-    bed_.page->OnPagingMessage(3);
-    const int row = RowOf(Mac(0));
-    QVERIFY(row > 0);
-    QCOMPARE(bed_.page->Grid()->GetItemText(row, 2), QStringLiteral("ridge0"));
-    ForgetLog();
-    Rename(row, QStringLiteral("ridge 0"));  // a blank breaks the strict rule
-    QCOMPARE(bed_.page->Grid()->GetItemText(row, 2), QStringLiteral("ridge0"));
-    QCOMPARE(warnings.Texts().size(), 1);
-    QVERIFY(warnings.Texts()[0].contains(QStringLiteral("lowercase letters")));
-    QVERIFY(!bed_.page->IsCommandRefreshPending());
-    QTest::qWait(300);
-    QVERIFY(!SetNameReceived(Mac(0)));
-  }
-
-  void ticksSurviveTheSearchRefresh() {
-    bed_.page->Refresh(1);
-    CGridCtrl& grid = *bed_.page->Grid();
+  void ticksSurviveTheSearchRefreshes() {
+    PageTestBed bed;
+    for (int n = 1; n <= 20; ++n) bed.AddDevice(PageTestBed::MakeDevice(n));
+    auto page = bed.MakePage<CStatusDlg>();
+    page->SetPageSize(15);
+    CGridCtrl& grid = *page->Grid();
     grid.ClickCell(2, 0);
     grid.ClickCell(4, 0);
-    const std::vector<DeviceTarget> before = bed_.page->CollectSelection();
-    QCOMPARE(before.size(), std::size_t(2));
-    bed_.page->SetTimerIntervals(20, 50);
-    bed_.page->OnSearchButton();
-    QTRY_VERIFY_WITH_TIMEOUT(bed_.page->SearchTicks() >= 4, 5000);  // one refresh of the run done
-    const std::vector<DeviceTarget> during = bed_.page->CollectSelection();
-    QCOMPARE(during.size(), std::size_t(2));
-    QCOMPARE(during[0].mac, before[0].mac);
-    QCOMPARE(during[1].mac, before[1].mac);
-    bed_.page->OnSearchButton();
-    QVERIFY(!bed_.page->IsSearching());
-    QCOMPARE(bed_.page->CollectSelection().size(), std::size_t(2));
+    const QStringList before = Macs(page->CollectSelection());
+    QCOMPARE(before, (QStringList{QStringLiteral("02:00:00:00:00:13"),
+                                  QStringLiteral("02:00:00:00:00:11")}));
+    page->OnSearchButton();
+    for (int tick = 1; tick <= 3; ++tick) page->OnSearchTick();
+    QCOMPARE(Macs(page->CollectSelection()), before);
+    page->OnSearchButton();
+    QVERIFY(!page->IsSearching());
+    QCOMPARE(Macs(page->CollectSelection()), before);
   }
 };
 

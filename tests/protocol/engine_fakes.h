@@ -19,6 +19,7 @@
 #include "protocol/datagram.h"
 #include "protocol/datagram_transport.h"
 #include "protocol/engine_clock.h"
+#include "store/ap_info_stu.h"
 #include "store/device_text.h"
 
 inline sockaddr_in Address(const std::string& ip, uint16_t port = 9788) {
@@ -36,6 +37,9 @@ struct SentDatagram {
   CEngineClock::Duration at{};
   DatagramHeader Header() const { return DecodeHeader(bytes); }
   std::string Mac() const { return MacText(Header().mac.data()); }
+  std::vector<uint8_t> Payload() const {
+    return {bytes.begin() + std::min(bytes.size(), kDatagramHeaderSize), bytes.end()};
+  }
 };
 
 // Time moves only when the test says so. Sleepers wake when it passes their
@@ -63,10 +67,12 @@ class CManualClock final : public CEngineClock {
     changed_.notify_all();
   }
   // True once `count` threads sleep towards a time still ahead.
-  bool WaitForSleepers(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  bool WaitForSleepers(std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
-      return static_cast<std::size_t>(std::distance(deadlines_.upper_bound(now_), deadlines_.end())) >= count;
+      return static_cast<std::size_t>(
+                 std::distance(deadlines_.upper_bound(now_), deadlines_.end())) >= count;
     });
   }
 
@@ -79,7 +85,8 @@ class CManualClock final : public CEngineClock {
 
 class CFakeTransport final : public CDatagramTransport {
  public:
-  explicit CFakeTransport(std::shared_ptr<CEngineClock> clock = nullptr) : clock_(std::move(clock)) {}
+  explicit CFakeTransport(std::shared_ptr<CEngineClock> clock = nullptr)
+      : clock_(std::move(clock)) {}
 
   bool Open() override {
     std::lock_guard lock(mutex_);
@@ -167,8 +174,11 @@ class CFakeAdapterSource final : public CAdapterSource {
     std::string name;
     std::vector<std::pair<std::string, std::string>> addresses;  // ip, mask
     uint8_t valid = 1;
+    std::string description{};
+    MacBytes hardware_address{};
   };
-  explicit CFakeAdapterSource(std::vector<Adapter> adapters = {}) : adapters_(std::move(adapters)) {}
+  explicit CFakeAdapterSource(std::vector<Adapter> adapters = {})
+      : adapters_(std::move(adapters)) {}
 
   void Set(std::vector<Adapter> adapters) {
     std::lock_guard lock(mutex_);
@@ -183,6 +193,9 @@ class CFakeAdapterSource final : public CAdapterSource {
       std::memset(&record, 0, sizeof record);
       record.valid = adapter.valid;
       std::strncpy(record.adapter_name, adapter.name.c_str(), sizeof record.adapter_name - 1);
+      std::strncpy(record.description, adapter.description.c_str(), sizeof record.description - 1);
+      std::memcpy(record.hardware_address, adapter.hardware_address.data(),
+                  adapter.hardware_address.size());
       for (const auto& [ip, mask] : adapter.addresses) {
         HostNicAddress& address = record.addresses[record.address_count++];
         std::strncpy(address.ip, ip.c_str(), sizeof address.ip - 1);
@@ -251,8 +264,9 @@ inline std::vector<uint8_t> Announcement(const std::string& mac, uint16_t model 
 }
 
 // A full report naming `ip` as the device's address.
-inline std::vector<uint8_t> Report(const std::string& mac, const std::string& ip, uint16_t model = 1,
-                                   const std::string& name = "roof", uint32_t upTime = 200) {
+inline std::vector<uint8_t> Report(const std::string& mac, const std::string& ip,
+                                   uint16_t model = 1, const std::string& name = "roof",
+                                   uint32_t upTime = 200) {
   std::vector<uint8_t> payload(756);
   const IpBytes address = ParseIpText(ip);
   payload[8] = 1;  // ip_mode
@@ -273,4 +287,32 @@ inline std::vector<uint8_t> Keepalive(const std::string& mac, uint32_t upTime) {
   PutText(payload, 0, "V2.1.1");
   PutU32(payload, 36, upTime);
   return DeviceDatagram(kMsgKeepalive, mac, payload);
+}
+
+// The announcement and the full report of the device a Device record
+// describes, as the device sends them.
+inline std::vector<uint8_t> AnnouncementOf(const ap_info_stu& device) {
+  std::vector<uint8_t> payload(112);
+  // Each text area travels with its length byte after it, as in the record.
+  const auto putArea = [&payload](std::size_t at, const char(&area)[32], uint8_t length) {
+    std::memcpy(payload.data() + at, area, sizeof area);
+    payload[at + sizeof area] = length;
+  };
+  putArea(0, device.version, device.version_len);
+  payload[33] = device.work_mode;
+  payload[34] = device.mode_btn_status;
+  PutU32(payload, 36, device.up_time);
+  putArea(40, device.ap_name, device.ap_name_len);
+  putArea(73, device.ssid, device.ssid_len);
+  payload[106] = device.channel;
+  payload[107] = device.bridge_transparent;
+  payload[108] = device.tdmaEn;
+  return DeviceDatagram(kMsgDiscover, device.mac, payload, device.ap_type);
+}
+
+inline std::vector<uint8_t> ReportOf(const ap_info_stu& device) {
+  const auto* record = reinterpret_cast<const uint8_t*>(&device);
+  return DeviceDatagram(kMsgDeviceInfo, device.mac,
+                        {record + kReportPayloadOffset, record + kDeviceRecordSize},
+                        device.ap_type);
 }

@@ -17,6 +17,7 @@
 #include "app/menu_dlg.h"
 #include "app/page_factory.h"
 #include "app/page_ids.h"
+#include "app/shell_services.h"
 #include "i18n/language.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
@@ -63,11 +64,10 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   CSqlManagement store(scratch.filePath(QStringLiteral("data.db")).toStdString());
   CDeviceEngine engine(store);
-  app.engine = &engine;
-  app.store = &store;
+  CShellServices services(engine, store, [](const QUrl&) {});
 
-  CApplicationDlg window(app,
-                         MainWindowOptions{false, [](const QUrl&) {}, DefaultPageFactory(app)});
+  CApplicationDlg window(app, MainWindowOptions{false, [](const QUrl&) {},
+                                                DefaultPageFactory(app, services), &services});
   window.show();
   window.move(0, 0);
   if (!QTest::qWaitForWindowExposed(&window)) ++g_failures;
