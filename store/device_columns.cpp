@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sqlite_statement.h"
-#include "util/text_encoding.h"
 
 namespace {
 
@@ -155,13 +155,10 @@ const char* SqlType(Kind kind) {
   }
 }
 
-// The record's text area: its first n bytes, n its length byte but at most
-// the area, without a character cut in half by n.
-std::string_view AreaText(const ap_info_stu& device, const DeviceColumn& column) {
-  const auto* area = reinterpret_cast<const char*>(Bytes(device, column.offset));
-  const std::size_t length =
-      std::min<std::size_t>(*Bytes(device, column.offset + column.width), column.width);
-  return CutAtCharacterBoundary(std::string_view(area, column.width), length);
+// The text of a kText column's area, whose length byte follows it.
+std::string ColumnAreaText(const ap_info_stu& device, const DeviceColumn& column) {
+  return AreaText(reinterpret_cast<const char*>(Bytes(device, column.offset)), column.width,
+                  *Bytes(device, column.offset + column.width));
 }
 
 }  // namespace
@@ -207,7 +204,7 @@ DeviceRow::DeviceRow(const ap_info_stu& device, int status) {
     const uint8_t* field = Bytes(device, column.offset);
     switch (column.kind) {
       case Kind::kKeyText:
-        values_.emplace_back(std::string(device.mac, strnlen(device.mac, sizeof device.mac)));
+        values_.emplace_back(TerminatedText(device.mac));
         break;
       case Kind::kUnsigned:
         values_.emplace_back(int64_t{ReadLittleEndian(field, column.width)});
@@ -225,7 +222,7 @@ DeviceRow::DeviceRow(const ap_info_stu& device, int status) {
         values_.emplace_back(MacText(field));
         break;
       case Kind::kText:
-        values_.emplace_back(std::string(AreaText(device, column)));
+        values_.emplace_back(ColumnAreaText(device, column));
         break;
       case Kind::kDerivedText:
         values_.emplace_back(column.derive(device, status));
@@ -279,14 +276,10 @@ void ReadDeviceRow(const SqliteStatement& statement, ap_info_stu& device, int fi
     if (!column.readBack) continue;
     uint8_t* field = Bytes(device, column.offset);
     switch (column.kind) {
-      case Kind::kKeyText: {
-        // Keep room for the terminating zero.
-        const std::string_view text =
-            CutAtCharacterBoundary(statement.ColumnText(index), column.width - 1);
-        std::memset(field, 0, column.width);
-        std::memcpy(field, text.data(), text.size());
+      case Kind::kKeyText:
+        SetTerminatedText(reinterpret_cast<char*>(field), column.width,
+                          statement.ColumnText(index));
         break;
-      }
       case Kind::kUnsigned:
       case Kind::kStatus:
         WriteLittleEndian(field, column.width, static_cast<uint64_t>(statement.ColumnInt(index)));
@@ -301,14 +294,10 @@ void ReadDeviceRow(const SqliteStatement& statement, ap_info_stu& device, int fi
         std::memcpy(field, mac.data(), mac.size());
         break;
       }
-      case Kind::kText: {
-        const std::string_view text =
-            CutAtCharacterBoundary(statement.ColumnText(index), column.width);
-        std::memset(field, 0, column.width);
-        std::memcpy(field, text.data(), text.size());
-        field[column.width] = static_cast<uint8_t>(text.size());
+      case Kind::kText:
+        SetAreaText(reinterpret_cast<char*>(field), column.width, field[column.width],
+                    statement.ColumnText(index));
         break;
-      }
       case Kind::kIpNumber:
       case Kind::kDerivedText:
         break;

@@ -12,8 +12,8 @@
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sqlite_database.h"
-#include "util/text_encoding.h"
 
 namespace {
 
@@ -81,9 +81,7 @@ void FillScanEntry(const SqliteStatement& row, ScanEntry& entry) {
   entry = {};
   const MacBytes mac = ParseMacText(row.ColumnText(0));
   std::memcpy(entry.mac, mac.data(), mac.size());
-  const std::string_view ssid = CutAtCharacterBoundary(row.ColumnText(1), sizeof entry.ssid);
-  std::memcpy(entry.ssid, ssid.data(), ssid.size());
-  entry.ssid_len = static_cast<uint8_t>(ssid.size());
+  SetAreaText(entry.ssid, entry.ssid_len, row.ColumnText(1));
   entry.signal = static_cast<int8_t>(static_cast<uint8_t>(row.ColumnInt(2)));
   entry.channel = static_cast<uint8_t>(row.ColumnInt(3));
   entry.secure_mode = static_cast<uint8_t>(row.ColumnInt(4));
@@ -224,8 +222,7 @@ bool CSqlManagement::UpsertDevice(const ap_info_stu& device) {
     int64_t id = 0;
     {
       auto stored = database.Statement(impl_->selectStoredDevice);
-      if (!stored ||
-          !stored->Bind(1, std::string_view(device.mac, strnlen(device.mac, sizeof device.mac)))) {
+      if (!stored || !stored->Bind(1, TerminatedText(device.mac))) {
         return false;
       }
       switch (stored->Step()) {
@@ -399,9 +396,7 @@ bool CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length
     for (std::size_t i = 0; i < count && stored; ++i) {
       ScanEntry entry;
       std::memcpy(&entry, payload + kScanPageHeaderSize + i * kScanEntrySize, sizeof entry);
-      const std::string_view ssid =
-          CutAtCharacterBoundary(std::string_view(entry.ssid, sizeof entry.ssid),
-                                 std::min<std::size_t>(entry.ssid_len, sizeof entry.ssid));
+      const std::string ssid = AreaText(entry.ssid, entry.ssid_len);
       auto statement = database.Statement(
           "INSERT INTO ap_other_info(packet_count,packet_id,icount,mac,ssid,signal,channel,"
           "secure_mode,exchannel,bandwidth) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10) "

@@ -1,17 +1,9 @@
 #include "pages/list_page/list_columns.h"
 
-#include <cstring>
-
 #include "store/device_text.h"
+#include "store/record_text.h"
 
 namespace {
-QString AreaText(const char* area, std::size_t size, uint8_t length) {
-  // A record built by hand may leave the length byte at 0; the area is
-  // zero-padded either way.
-  const std::size_t used = length ? std::min<std::size_t>(length, size) : size;
-  return QString::fromUtf8(area, static_cast<qsizetype>(strnlen(area, used)));
-}
-
 QString FromStd(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
@@ -36,21 +28,21 @@ int ColumnOf(ListColumns columns, DeviceColumn content) {
 QString DeviceCellText(DeviceColumn content, const ap_info_stu& record) {
   switch (content) {
     case DeviceColumn::kName:
-      return AreaText(record.ap_name, sizeof record.ap_name, record.ap_name_len);
+      return FromStd(AreaText(record.ap_name, record.ap_name_len));
     case DeviceColumn::kType:
       return FromStd(ModelText(record.ap_type));
     case DeviceColumn::kIp:
       return FromStd(IpText(record.ip));
     case DeviceColumn::kMac:
-      return QString::fromUtf8(record.mac, strnlen(record.mac, sizeof record.mac));
+      return FromStd(TerminatedText(record.mac));
     case DeviceColumn::kWorkMode:
       return FromStd(WorkModeText(record.work_mode));
     case DeviceColumn::kSsid:
-      return AreaText(record.ssid, sizeof record.ssid, record.ssid_len);
+      return FromStd(AreaText(record.ssid, record.ssid_len));
     case DeviceColumn::kChannel:
       return FromStd(ChannelText(record.channel));
     case DeviceColumn::kVersion:
-      return AreaText(record.version, sizeof record.version, record.version_len);
+      return FromStd(AreaText(record.version, record.version_len));
     case DeviceColumn::kTransparentBridge:
       return FromStd(
           TransparentBridgeText(record.ap_type, record.work_mode, record.bridge_transparent));

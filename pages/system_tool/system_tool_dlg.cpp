@@ -1,19 +1,13 @@
 #include "pages/system_tool/system_tool_dlg.h"
 
 #include <QLabel>
-#include <cstring>
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
 #include "settings/style_helpers.h"
-
-namespace {
-QString FixedText(const char* text, std::size_t size) {
-  return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, size)));
-}
-}  // namespace
+#include "store/record_text.h"
 
 std::vector<QString> AdapterRowTexts(int number, const HostNicsInfo& adapter) {
   const uint8_t* mac = adapter.hardware_address;
@@ -22,8 +16,8 @@ std::vector<QString> AdapterRowTexts(int number, const HostNicsInfo& adapter) {
   QStringList ips;
   const int count = std::clamp(adapter.address_count, 0, kHostNicMaxAddresses);
   for (int i = 0; i < count; ++i)
-    ips << FixedText(adapter.addresses[i].ip, sizeof adapter.addresses[i].ip);
-  return {QString::number(number), FixedText(adapter.description, sizeof adapter.description),
+    ips << QString::fromStdString(TerminatedText(adapter.addresses[i].ip));
+  return {QString::number(number), QString::fromStdString(TerminatedText(adapter.description)),
           macText, ips.join(QStringLiteral("--"))};
 }
 
