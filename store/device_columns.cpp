@@ -198,37 +198,33 @@ std::string DeviceColumnList(bool readBackOnly) {
   return list;
 }
 
+DeviceColumnValue ColumnValue(const DeviceColumn& column, const ap_info_stu& device, int status) {
+  const uint8_t* field = Bytes(device, column.offset);
+  switch (column.kind) {
+    case Kind::kKeyText:
+      return TerminatedText(device.mac);
+    case Kind::kUnsigned:
+      return int64_t{ReadLittleEndian(field, column.width)};
+    case Kind::kStatus:
+      return int64_t{status};
+    case Kind::kIpText:
+      return IpText(field);
+    case Kind::kIpNumber:
+      return static_cast<double>(IpNumber(field));
+    case Kind::kMacText:
+      return MacText(field);
+    case Kind::kText:
+      return ColumnAreaText(device, column);
+    case Kind::kDerivedText:
+      return column.derive(device, status);
+  }
+  return int64_t{0};
+}
+
 DeviceRow::DeviceRow(const ap_info_stu& device, int status) {
   values_.reserve(std::size(kColumns));
-  for (const DeviceColumn& column : kColumns) {
-    const uint8_t* field = Bytes(device, column.offset);
-    switch (column.kind) {
-      case Kind::kKeyText:
-        values_.emplace_back(TerminatedText(device.mac));
-        break;
-      case Kind::kUnsigned:
-        values_.emplace_back(int64_t{ReadLittleEndian(field, column.width)});
-        break;
-      case Kind::kStatus:
-        values_.emplace_back(int64_t{status});
-        break;
-      case Kind::kIpText:
-        values_.emplace_back(IpText(field));
-        break;
-      case Kind::kIpNumber:
-        values_.emplace_back(static_cast<double>(IpNumber(field)));
-        break;
-      case Kind::kMacText:
-        values_.emplace_back(MacText(field));
-        break;
-      case Kind::kText:
-        values_.emplace_back(ColumnAreaText(device, column));
-        break;
-      case Kind::kDerivedText:
-        values_.emplace_back(column.derive(device, status));
-        break;
-    }
-  }
+  for (const DeviceColumn& column : kColumns)
+    values_.push_back(ColumnValue(column, device, status));
 }
 
 bool DeviceRow::BindTo(SqliteStatement& statement, int first) const {

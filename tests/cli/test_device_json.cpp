@@ -160,4 +160,16 @@ TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
             "}");
 }
 
+// Text areas are read by the record's rule, as the store reads them.
+TEST(DeviceJson, TextAreasEndAtTheirLengthTheAreaOrAZeroByte) {
+  ap_info_stu d{};
+  std::memset(d.ap_name, 'x', sizeof d.ap_name);
+  d.ap_name_len = 200;
+  std::memcpy(d.version, "V2\0junk", 7);
+  d.version_len = 7;
+  const std::string json = DeviceJson(d);
+  EXPECT_NE(json.find("\"ap_name\":\"" + std::string(32, 'x') + "\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"version\":\"V2\","), std::string::npos) << json;
+}
+
 }  // namespace
