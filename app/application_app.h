@@ -18,12 +18,11 @@ class CDeviceEngine;
 class CSqlManagement;
 
 struct CApplicationApp {
-  SkinStyle style;
+  // Setting.ini: the look and the engine's retransmission; the built-in
+  // defaults until the start-up reads it.
+  AppSettings style = DefaultAppSettings();
   SkinPaths skin;
-  std::string programDirectory;
   QString versionText;
-  int retransmissionMax = 3;
-  int retransmissionInterval = 2000;
   // Set by the main window; pages lock the menu (EnableMenuButtons) and
   // reach the container's paging route through them.
   CChildDlg* container = nullptr;

@@ -45,7 +45,7 @@ CApplicationDlg::CApplicationDlg(CApplicationApp& app, MainWindowOptions options
   TranslateWindow(this);
 
   SetFillBackground(true);
-  SetBackgroundColour(app_.style.childBkColor);
+  SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   SetBackgroundImage(app_.SkinFile(app_.skin.mainBackground));
   SetDragToMove(true);
 

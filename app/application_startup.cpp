@@ -47,19 +47,15 @@ int RunApplication(int argc, char** argv) {
   application.setQuitOnLastWindowClosed(false);
   LoadLanguage(LanguageDirectory());
 
-  const AppSettings settings = ReadAppSettings();
   CApplicationApp app;
-  app.style = SkinStyleFromSettings(settings);
-  app.programDirectory = settings.ProgramDirectory;
-  app.versionText = QString::fromStdString(settings.VersionText);
-  app.retransmissionMax = settings.retransmission_max;
-  app.retransmissionInterval = settings.retransmission_interval;
+  app.style = ReadAppSettings();
+  app.versionText = QString::fromStdString(app.style.VersionText);
   app.skin = BuildSkinPaths(FindProgramResource("Skin").string(), LanguageId());
 
   // The engine builds the store on first use, which recreates the scratch
   // database; a failed start leaves the program without devices, not closed.
   CDeviceEngine& engine = CDeviceEngine::Instance();
-  engine.Start(app.retransmissionInterval, app.retransmissionMax);
+  engine.Start(app.style.retransmission_interval, app.style.retransmission_max);
   app.engine = &engine;
   app.store = &CSqlManagement::Instance();
 

@@ -36,7 +36,7 @@ CChildDlg::CChildDlg(CApplicationApp& app, PageFactory factory, QWidget* parent)
   app.container = this;
   TranslateWindow(this);
   SetFillBackground(true);
-  SetBackgroundColour(app.style.childBkColor);
+  SetBackgroundColour(ToQColor(app.style.ChildBkColor));
 
   constexpr int kSlotOrder[kPageCount] = {kStatusPage,      kManagementPage, kBridgePage,
                                           kRebootPage,      kRestorePage,    kUpgradePage,

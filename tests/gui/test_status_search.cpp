@@ -164,7 +164,7 @@ class TestStatusSearch : public QObject {
       QCOMPARE(grid.GetItemData(row, 1), int(kStatusAnnounced));
       QCOMPARE(grid.GetItemText(row, 1), QString::number(30 + row));
       QCOMPARE(grid.Cell(row, 4)->textColour,
-               std::optional<QColor>(bed_.app.style.textUnlineColor));
+               std::optional<QColor>(ToQColor(bed_.app.style.TextUnlineColor)));
       QCOMPARE(grid.Cell(row, 13)->image, -1);
       grid.ClickCell(row, 13);
       grid.ClickCell(row, 2);
