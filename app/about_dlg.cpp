@@ -11,7 +11,7 @@ CAboutDlg::CAboutDlg(const CApplicationApp& app, QWidget* parent) : CTDialog(par
   setObjectName(QStringLiteral("CAboutDlg"));
   setWindowTitle(TrKey("About Application"));
   SetFillBackground(true);
-  SetBackgroundColour(app.style.childBkColor);
+  SetBackgroundColour(ToQColor(app.style.ChildBkColor));
   auto* icon = new QLabel(this);
   icon->setPixmap(QPixmap(app.SkinFile(app.skin.icon)));
   auto* name = new QLabel(QStringLiteral(APP_PROGRAM_NAME " ") + app.versionText, this);

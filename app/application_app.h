@@ -15,12 +15,11 @@
 #include "settings/style_helpers.h"
 
 struct CApplicationApp {
-  SkinStyle style;
+  // Setting.ini: the look and the engine's retransmission; the built-in
+  // defaults until the start-up reads it.
+  AppSettings style = DefaultAppSettings();
   SkinPaths skin;
-  std::string programDirectory;
   QString versionText;
-  int retransmissionMax = 3;
-  int retransmissionInterval = 2000;
 
   QString SkinFile(const std::string& path) const { return QString::fromStdString(path); }
 };

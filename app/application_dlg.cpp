@@ -47,7 +47,7 @@ CApplicationDlg::CApplicationDlg(const CApplicationApp& app, MainWindowOptions o
   TranslateWindow(this);
 
   SetFillBackground(true);
-  SetBackgroundColour(app_.style.childBkColor);
+  SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   SetBackgroundImage(app_.SkinFile(app_.skin.mainBackground));
   SetDragToMove(true);
 

@@ -9,6 +9,7 @@
 #include "app/application_dlg.h"
 #include "app/page_factory.h"
 #include "app/shell_services.h"
+#include "app/shutdown_signals.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
@@ -40,42 +41,52 @@ void ReportShown(CApplicationDlg& window) {
 
 int RunApplication(int argc, char** argv) {
   // A second copy ends at once and shows nothing; the first may be hidden in
-  // the notification area.
+  // the notification area. Declared first, the lock is released last, after
+  // the scratch database is gone, so that a copy started meanwhile never
+  // finds it half torn down.
   const CSingleInstanceLock instance;
   if (!instance.IsHeld()) return 0;
 
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
+  // Until the store is gone, SIGTERM, SIGINT and SIGHUP close the main window
+  // like its close button.
+  CShutdownSignals shutdownSignals;
   LoadLanguage(LanguageDirectory());
 
-  const AppSettings settings = ReadAppSettings();
   CApplicationApp app;
-  app.style = SkinStyleFromSettings(settings);
-  app.programDirectory = settings.ProgramDirectory;
-  app.versionText = QString::fromStdString(settings.VersionText);
-  app.retransmissionMax = settings.retransmission_max;
-  app.retransmissionInterval = settings.retransmission_interval;
+  app.style = ReadAppSettings();
+  app.versionText = QString::fromStdString(app.style.VersionText);
   app.skin = BuildSkinPaths(FindProgramResource("Skin").string(), LanguageId());
 
-  // The engine builds the store on first use, which recreates the scratch
-  // database; a failed start leaves the program without devices, not closed.
-  CDeviceEngine& engine = CDeviceEngine::Instance();
-  engine.Start(app.retransmissionInterval, app.retransmissionMax);
-  CShellServices services(engine, CSqlManagement::Instance());
+  // The store recreates the scratch database. The engine is destroyed before
+  // it, so the engine's stop (release to every online device) runs while the
+  // store is open; then the store closes and deletes its file. A failed start
+  // leaves the program without devices, not closed.
+  CSqlManagement store(CSqlManagement::DefaultDatabasePath());
+  CDeviceEngine engine(store);
+  engine.Start(app.style.retransmission_interval, app.style.retransmission_max);
+  CShellServices services(engine, store);
 
   int exitCode = 0;
   {
     CApplicationDlg window(app,
                            MainWindowOptions{{}, {}, DefaultPageFactory(app, services), &services});
-    QObject::connect(&window, &QDialog::finished, &application,
-                     [&application] { application.quit(); });
+    bool closed = false;
+    QObject::connect(&window, &QDialog::finished, &application, [&application, &closed] {
+      closed = true;
+      application.quit();
+    });
+    QObject::connect(&shutdownSignals, &CShutdownSignals::Received, &window, &QDialog::accept);
     window.show();
     ReportShown(window);
-    if (!services.Store().IsOpen()) {
+    if (!store.IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));
     }
-    exitCode = application.exec();
+    // A signal taken while the message box was open has closed the window
+    // already, before the main loop could see the quit.
+    if (!closed) exitCode = application.exec();
   }
   engine.Stop();
   return exitCode;

@@ -35,7 +35,7 @@ CChildDlg::CChildDlg(const CApplicationApp& app, PageFactory factory, QWidget* p
   setFixedSize(915, 605);
   TranslateWindow(this);
   SetFillBackground(true);
-  SetBackgroundColour(app.style.childBkColor);
+  SetBackgroundColour(ToQColor(app.style.ChildBkColor));
 
   constexpr int kSlotOrder[kPageCount] = {kStatusPage,      kManagementPage, kBridgePage,
                                           kRebootPage,      kRestorePage,    kUpgradePage,

@@ -10,7 +10,7 @@ CInstallHelpDlg::CInstallHelpDlg(const CApplicationApp& app, QSize pageSize, QWi
   resize(pageSize);
   TranslateWindow(this);
   SetFillBackground(true);
-  SetBackgroundColour(app.style.childBkColor);
+  SetBackgroundColour(ToQColor(app.style.ChildBkColor));
   picture_->setObjectName(QStringLiteral("102"));
   // The picture window spans (5,5)-(1065,590), kept inside the page so that
   // its scroll bars stay visible.
@@ -18,7 +18,7 @@ CInstallHelpDlg::CInstallHelpDlg(const CApplicationApp& app, QSize pageSize, QWi
   const int bottom = std::min(590, pageSize.height() - 5);
   picture_->setGeometry(QRect(QPoint(5, 5), QPoint(right - 1, bottom - 1)));
   QPalette colours = picture_->palette();
-  colours.setColor(QPalette::Window, app.style.childBkColor);
+  colours.setColor(QPalette::Window, ToQColor(app.style.ChildBkColor));
   picture_->setPalette(colours);
   picture_->show();
   picture_->LoadBitmap(app.SkinFile(app.skin.help));

@@ -48,10 +48,10 @@ CMenuDlg::CMenuDlg(const CApplicationApp& app, QWidget* parent)
   version_->setObjectName(QStringLiteral("1024"));
   version_->setGeometry(11, 497, 116, 16);
   version_->setAlignment(Qt::AlignCenter);
-  version_->SetStaticStyle(app.style.fontName, app.style.staticFontWeight,
-                           app.style.staticFontHeight, app.style.staticFontTextColor,
-                           app.style.staticFontBkColor);
-  version_->SetTextColour(app.style.staticTextNumberColor);
+  version_->SetStaticStyle(FontFace(app.style), app.style.StaticFontWeight,
+                           app.style.StaticFontHeight, ToQColor(app.style.StaticFontTextColor),
+                           ToQColor(app.style.StaticFontBkColor));
+  version_->SetTextColour(ToQColor(app.style.StaticTextNumberColor));
   version_->setText(app.versionText);
 }
 

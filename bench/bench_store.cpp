@@ -23,6 +23,7 @@
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 #include "store/sqlite_statement.h"
 
@@ -69,12 +70,6 @@ struct Timing {
   }
 };
 
-void SetText(char* area, uint8_t& length, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), size);
-  std::memcpy(area, text.data(), n);
-  length = static_cast<uint8_t>(n);
-}
-
 ap_info_stu MakeDevice(int i) {
   ap_info_stu d{};
   std::snprintf(d.mac, sizeof d.mac, "00:1a:2b:%02x:%02x:%02x", (i >> 16) & 0xff, (i >> 8) & 0xff,
@@ -86,14 +81,13 @@ ap_info_stu MakeDevice(int i) {
   std::memcpy(d.ip, ip, 4);
   const uint8_t mask[4] = {255, 255, 0, 0};
   std::memcpy(d.ip_mask, mask, 4);
-  SetText(d.ap_name, d.ap_name_len, sizeof d.ap_name, "Site " + std::to_string(i * 31 % kDevices));
-  SetText(d.version, d.version_len, sizeof d.version, "V2." + std::to_string(i % 17) + ".3");
-  SetText(d.ssid, d.ssid_len, sizeof d.ssid, "Link-" + std::to_string(i % 500));
+  SetAreaText(d.ap_name, d.ap_name_len, "Site " + std::to_string(i * 31 % kDevices));
+  SetAreaText(d.version, d.version_len, "V2." + std::to_string(i % 17) + ".3");
+  SetAreaText(d.ssid, d.ssid_len, "Link-" + std::to_string(i % 500));
   d.channel = static_cast<uint8_t>(36 + (i % 8) * 4);
   d.tx_power = static_cast<uint8_t>(10 + i % 18);
   d.secure_mode = static_cast<uint8_t>(i % 7);
-  SetText(d.wpapsk_key_value, d.wpapsk_key_value_len, sizeof d.wpapsk_key_value,
-          "key-" + std::to_string(i));
+  SetAreaText(d.wpapsk_key_value, d.wpapsk_key_value_len, "key-" + std::to_string(i));
   d.bridge_transparent = static_cast<uint8_t>(i % 2);
   d.tdmaEn = static_cast<uint8_t>(i / 2 % 2);
   d.vlan_id = static_cast<uint16_t>(i % 4094);

@@ -19,14 +19,15 @@ CConfigFormDlg::CConfigFormDlg(const CApplicationApp& app, const char* titleKey,
   setWindowTitle(TrKey(titleKey));
   SetDragToMove(true);
   SetFillBackground(true);
-  SetBackgroundColour(app_.style.childBkColor);
+  SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
 
   title_->setObjectName(ControlName(titleId));
   title_->setText(TrKey(titleKey));
   title_->setGeometry(0, 0, size.width(), kTitleHeight);
   title_->setIndent(12);
-  title_->SetStaticStyle(app_.style.fontName, 700, app_.style.staticFontHeight,
-                         app_.style.staticFontTextColor, app_.style.gridTitleBkColor);
+  title_->SetStaticStyle(FontFace(app_.style), 700, app_.style.StaticFontHeight,
+                         ToQColor(app_.style.StaticFontTextColor),
+                         ToQColor(app_.style.GridTitleBkColor));
   title_->SetTransparent(false);
   // Dragging the strip moves the form like dragging the background does.
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,9 +43,9 @@ CTStatic* CConfigFormDlg::AddLabel(int id, const char* key, const QRect& geometr
   auto* label = new CTStatic(TrKey(key), this);
   if (id != 0) label->setObjectName(ControlName(id));
   label->setGeometry(geometry);
-  label->SetStaticStyle(app_.style.fontName, app_.style.staticFontWeight,
-                        app_.style.staticFontHeight, app_.style.staticFontTextColor,
-                        app_.style.staticFontBkColor);
+  label->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
+                        app_.style.StaticFontHeight, ToQColor(app_.style.StaticFontTextColor),
+                        ToQColor(app_.style.StaticFontBkColor));
   return label;
 }
 
@@ -61,6 +62,6 @@ void CConfigFormDlg::paintEvent(QPaintEvent* event) {
   CTDialog::paintEvent(event);
   // Without a window frame the form needs an edge to stand out from the page.
   QPainter painter(this);
-  painter.setPen(app_.style.lineColor);
+  painter.setPen(ToQColor(app_.style.LineColor));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -7,11 +7,11 @@
 CTitlePage::CTitlePage(const CApplicationApp& app, const QString& englishTitle, QWidget* parent)
     : CTDialog(parent) {
   SetFillBackground(true);
-  SetBackgroundColour(app.style.childBkColor);
+  SetBackgroundColour(ToQColor(app.style.ChildBkColor));
   auto* title = new CTStatic(englishTitle, this);
   title->setObjectName(QStringLiteral("title"));
-  title->SetStaticStyle(app.style.fontName, 700, 20, app.style.staticFontTextColor,
-                        app.style.staticFontBkColor);
+  title->SetStaticStyle(FontFace(app.style), 700, 20, ToQColor(app.style.StaticFontTextColor),
+                        ToQColor(app.style.StaticFontBkColor));
   title->setGeometry(20, 16, 600, 32);
   TranslateWindow(this);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/subnet.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -12,9 +13,8 @@ std::vector<AdapterAddress> AddressesOf(const std::vector<HostNicsInfo>& adapter
     const int count = std::clamp(adapter.address_count, 0, kHostNicMaxAddresses);
     for (int i = 0; i < count; ++i) {
       const HostNicAddress& address = adapter.addresses[i];
-      addresses.push_back({AreaText(address.ip, sizeof address.ip),
-                           AreaText(address.mask, sizeof address.mask),
-                           AreaText(address.gateway, sizeof address.gateway)});
+      addresses.push_back({TerminatedText(address.ip), TerminatedText(address.mask),
+                           TerminatedText(address.gateway)});
     }
   }
   return addresses;
@@ -31,8 +31,9 @@ void CAdapterAddressList::Merge(const std::vector<HostNicsInfo>& adapters) {
   std::lock_guard lock(mutex_);
   std::erase_if(addresses_, [&held](const AdapterAddress& address) { return !held(address.ip); });
   for (const AdapterAddress& address : current) {
-    const bool listed = std::any_of(addresses_.begin(), addresses_.end(),
-                                    [&address](const AdapterAddress& known) { return known.ip == address.ip; });
+    const bool listed =
+        std::any_of(addresses_.begin(), addresses_.end(),
+                    [&address](const AdapterAddress& known) { return known.ip == address.ip; });
     if (!listed) addresses_.push_back(address);
   }
 }
@@ -40,7 +41,8 @@ void CAdapterAddressList::Merge(const std::vector<HostNicsInfo>& adapters) {
 std::optional<std::string> CAdapterAddressList::LocalAddressFor(const std::string& deviceIp) const {
   std::lock_guard lock(mutex_);
   for (const AdapterAddress& address : addresses_) {
-    if (!address.ip.empty() && IsInSameSubnet(address.ip, address.mask, deviceIp)) return address.ip;
+    if (!address.ip.empty() && IsInSameSubnet(address.ip, address.mask, deviceIp))
+      return address.ip;
   }
   return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "protocol/text_area.h"
+#include "store/record_text.h"
 #include "util/text_encoding.h"
 
 namespace {
@@ -14,7 +16,6 @@ constexpr std::size_t kBridgeOffset = offsetof(ap_info_stu, bridge_work_mode);
 constexpr std::size_t kBridgeBlockSize = kSetBridgePayloadSize - kSetIpPayloadSize;
 constexpr std::size_t kVlanOffset = offsetof(ap_info_stu, vlan_en);
 constexpr std::size_t kVlanRestartAt = 8;
-constexpr std::size_t kTextArea = 32;
 
 const uint8_t* RecordBytes(const ap_info_stu& device) {
   return reinterpret_cast<const uint8_t*>(&device);
@@ -28,17 +29,13 @@ CommandPayload Slice(const ap_info_stu& device, std::size_t offset, std::size_t 
 // Rewrites the 33-byte area at `area` (text, then its length) with the text
 // as the device expects it, cut to the area.
 void PutDeviceText(uint8_t* area, std::string_view localText) {
-  const std::string converted = LocalTextToDevice(localText);
-  const std::string_view cut = CutAtCharacterBoundary(converted, kTextArea);
-  std::memset(area, 0, kTextArea);
-  std::memcpy(area, cut.data(), cut.size());
-  area[kTextArea] = static_cast<uint8_t>(cut.size());
+  SetAreaText(reinterpret_cast<char*>(area), kTextAreaSize, area[kTextAreaSize],
+              LocalTextToDevice(localText));
 }
 
 void ConvertArea(uint8_t* area) {
-  const std::size_t length = std::min<std::size_t>(area[kTextArea], kTextArea);
-  const std::string text(reinterpret_cast<const char*>(area), length);
-  PutDeviceText(area, text);
+  PutDeviceText(area,
+                AreaText(reinterpret_cast<const char*>(area), kTextAreaSize, area[kTextAreaSize]));
 }
 
 void PutIp(uint8_t* at, const IpBytes& address) { std::memcpy(at, address.data(), address.size()); }

@@ -13,8 +13,10 @@
 #include "protocol/record_fields.h"
 #include "protocol/report_handler.h"
 #include "protocol/subnet.h"
+#include "protocol/text_area.h"
 #include "protocol/udp_datagram_transport.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 
 struct CDeviceEngine::Receiver {
@@ -42,18 +44,12 @@ uint16_t AcceptancePort(EngineSocket socket) {
 
 bool IsUsableAdapter(const HostNicsInfo& adapter) {
   return adapter.valid == 1 && adapter.address_count > 0 &&
-         AreaText(adapter.addresses[0].ip, sizeof adapter.addresses[0].ip) != "0.0.0.0";
+         TerminatedText(adapter.addresses[0].ip) != "0.0.0.0";
 }
 
-std::string AreaString(const TextArea& area) {
-  const std::size_t length = std::min<std::size_t>(area[32], 32);
-  const auto* text = reinterpret_cast<const char*>(area.data());
-  return {text, strnlen(text, length)};
-}
-
-void CopyArea(const TextArea& area, char* text, uint8_t& length) {
-  std::memcpy(text, area.data(), 32);
-  length = std::min<uint8_t>(area[32], 32);
+// The text of an online-list area, read as the record's areas are.
+std::string EntryText(const TextArea& area) {
+  return AreaText(reinterpret_cast<const char*>(area.data()), kTextAreaSize, area[kTextAreaSize]);
 }
 
 }  // namespace
@@ -312,19 +308,19 @@ std::vector<ap_info_stu> CDeviceEngine::CopyAnnounced(const std::string& filter)
     if (entry.state != EntryState::kAnnounced) continue;
     if (!filter.empty() && entry.ip.find(filter) == std::string::npos &&
         entry.mac.find(filter) == std::string::npos &&
-        AreaString(entry.version).find(filter) == std::string::npos) {
+        EntryText(entry.version).find(filter) == std::string::npos) {
       continue;
     }
     ap_info_stu& device = records.emplace_back();
     std::memset(&device, 0, sizeof device);
-    std::memcpy(device.mac, entry.mac.c_str(), std::min(entry.mac.size() + 1, sizeof device.mac));
+    SetTerminatedText(device.mac, entry.mac);
     device.ap_type = entry.model;
     device.ap_status = kStatusAnnounced;
     const IpBytes ip = ParseIpText(entry.ip);
     std::memcpy(device.ip, ip.data(), ip.size());
-    CopyArea(entry.ap_name, device.ap_name, device.ap_name_len);
-    CopyArea(entry.version, device.version, device.version_len);
-    CopyArea(entry.ssid, device.ssid, device.ssid_len);
+    SetAreaText(device.ap_name, device.ap_name_len, EntryText(entry.ap_name));
+    SetAreaText(device.version, device.version_len, EntryText(entry.version));
+    SetAreaText(device.ssid, device.ssid_len, EntryText(entry.ssid));
     device.up_time = entry.up_time;
     device.work_mode = entry.work_mode;
     device.mode_btn_status = entry.mode_btn_status;

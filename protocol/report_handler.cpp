@@ -5,11 +5,11 @@
 #include "protocol/record_fields.h"
 #include "protocol/text_area.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 
 ap_info_stu BuildDeviceRecord(const DatagramHeader& header, std::span<const uint8_t> payload) {
   ap_info_stu device{};
-  const std::string mac = HeaderMacText(header);
-  std::memcpy(device.mac, mac.c_str(), std::min(mac.size() + 1, sizeof device.mac));
+  SetTerminatedText(device.mac, HeaderMacText(header));
   device.ap_type = header.model;
   device.ap_status = 0;
   auto* bytes = reinterpret_cast<uint8_t*>(&device);
@@ -23,7 +23,8 @@ ap_info_stu BuildDeviceRecord(const DatagramHeader& header, std::span<const uint
 
 std::optional<ap_info_stu> HandleReport(COnlineList& online, const QueueRecord& record) {
   const DatagramHeader header = DecodeHeader(record.datagram);
-  const ap_info_stu device = BuildDeviceRecord(header, PayloadOf(record, header, kReportPayloadMax));
+  const ap_info_stu device =
+      BuildDeviceRecord(header, PayloadOf(record, header, kReportPayloadMax));
 
   ReportFields report;
   report.mac = device.mac;

@@ -1,9 +1,9 @@
 #include "protocol/subnet.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "store/device_text.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ std::string Text(uint32_t number) {
 
 }  // namespace
 
-std::string AreaText(const char* area, std::size_t size) { return {area, strnlen(area, size)}; }
-
 bool IsInSameSubnet(std::string_view adapterIp, std::string_view mask, std::string_view deviceIp) {
   if (adapterIp == "0.0.0.0" || IsUnset(deviceIp) || IsUnset(mask)) return false;
   const uint32_t maskNumber = Number(mask);
@@ -36,8 +34,8 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
   for (const HostNicsInfo& adapter : adapters) {
     const int count = std::clamp(adapter.address_count, 0, kHostNicMaxAddresses);
     for (int i = 0; i < count; ++i) {
-      const std::string ip = AreaText(adapter.addresses[i].ip, sizeof adapter.addresses[i].ip);
-      const std::string mask = AreaText(adapter.addresses[i].mask, sizeof adapter.addresses[i].mask);
+      const std::string ip = TerminatedText(adapter.addresses[i].ip);
+      const std::string mask = TerminatedText(adapter.addresses[i].mask);
       if (IsUnset(ip) || IsUnset(mask)) continue;
       const std::string broadcast = Text(Number(ip) | ~Number(mask));
       if (std::find(broadcasts.begin(), broadcasts.end(), broadcast) == broadcasts.end()) {

@@ -8,9 +8,6 @@
 
 #include "hostnics/host_nics_info.h"
 
-// A fixed char area as text, up to its first zero byte.
-std::string AreaText(const char* area, std::size_t size);
-
 // False when the adapter address is "0.0.0.0", the device address is empty or
 // "0.0.0.0", or the mask is empty or "0.0.0.0"; otherwise whether both
 // addresses are in one subnet under the mask.

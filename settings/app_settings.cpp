@@ -1,63 +1,82 @@
 #include "settings/app_settings.h"
 
+#include <functional>
+#include <variant>
+
 #include "settings/setting_reader.h"
 #include "util/program_paths.h"
 
 namespace {
 
-void ReadColour(std::string_view key, std::string_view defaultValue, Colour& colour) {
-  ParseColour(ReadSetting("Color", key, defaultValue), colour);
-}
+// One key of Setting.ini: its section, its built-in default and the member it
+// fills. Colours are parsed with ParseColour (an invalid value leaves the
+// member as it was), integers with ParseInteger, texts are taken as read.
+struct SettingKey {
+  const char* section;
+  const char* key;
+  const char* defaultValue;
+  std::variant<Colour AppSettings::*, int AppSettings::*, std::string AppSettings::*> member;
+};
 
-int ReadFontNumber(std::string_view key, std::string_view defaultValue) {
-  return ParseInteger(ReadSetting("Font", key, defaultValue));
+// Every key, in reading order.
+const SettingKey kSettingKeys[] = {
+    {"Color", "ChildBkColor", "255,255,255", &AppSettings::ChildBkColor},
+    {"Font", "FontName", "Arial", &AppSettings::FontName},
+    {"Color", "ButtonMenuFontColor", "0,0,0", &AppSettings::ButtonMenuFontColor},
+    {"Font", "ButtonMenuFontWeight", "0", &AppSettings::ButtonMenuFontWeight},
+    {"Font", "ButtonMenuFontHeight", "15", &AppSettings::ButtonMenuFontHeight},
+    {"Color", "ButtonFontColor", "0,0,0", &AppSettings::ButtonFontColor},
+    {"Font", "ButtonFontWeight", "0", &AppSettings::ButtonFontWeight},
+    {"Font", "ButtonFontHeight", "15", &AppSettings::ButtonFontHeight},
+    {"Font", "StaticFontWeight", "0", &AppSettings::StaticFontWeight},
+    {"Font", "StaticFontHeight", "15", &AppSettings::StaticFontHeight},
+    {"Color", "StaticFontTextColor", "0,0,0", &AppSettings::StaticFontTextColor},
+    {"Color", "StaticFontBkColor", "255,255,255", &AppSettings::StaticFontBkColor},
+    {"Color", "TextDownColor", "216,34,40", &AppSettings::TextDownColor},
+    {"Color", "LineColor", "215,215,215", &AppSettings::LineColor},
+    {"Color", "StaticTextNumberColor", "142,142,142", &AppSettings::StaticTextNumberColor},
+    {"Font", "GridTitleFontWeight", "700", &AppSettings::GridTitleFontWeight},
+    {"Font", "GridTitleFontHeight", "15", &AppSettings::GridTitleFontHeight},
+    {"Font", "GridFontWeight", "0", &AppSettings::GridFontWeight},
+    {"Font", "GridFontHeight", "15", &AppSettings::GridFontHeight},
+    {"Color", "GridTextColor", "0,0,0", &AppSettings::GridTextColor},
+    {"Color", "GridTitleTextColor", "237,112,32", &AppSettings::GridTitleTextColor},
+    {"Color", "GridTitleBkColor", "221,217,196", &AppSettings::GridTitleBkColor},
+    {"Color", "TextUnlineColor", "142,142,142", &AppSettings::TextUnlineColor},
+    {"Color", "TextOnlineColor", "0,153,0", &AppSettings::TextOnlineColor},
+    {"Setting", "retransmission_max", "3", &AppSettings::retransmission_max},
+    {"Setting", "retransmission_interval", "2000", &AppSettings::retransmission_interval},
+};
+
+// Fills every key's member from its value, then the two grid fonts.
+AppSettings SettingsFrom(const std::function<std::string(const SettingKey&)>& valueOf) {
+  AppSettings settings;
+  for (const SettingKey& key : kSettingKeys) {
+    const std::string value = valueOf(key);
+    if (const auto* colour = std::get_if<Colour AppSettings::*>(&key.member)) {
+      ParseColour(value, settings.**colour);
+    } else if (const auto* number = std::get_if<int AppSettings::*>(&key.member)) {
+      settings.** number = ParseInteger(value);
+    } else {
+      settings.*std::get<std::string AppSettings::*>(key.member) = value;
+    }
+  }
+  settings.GridTitleFont = {settings.GridTitleFontHeight, settings.GridTitleFontWeight,
+                            settings.FontName};
+  settings.GridFont = {settings.GridFontHeight, settings.GridFontWeight, settings.FontName};
+  return settings;
 }
 
 }  // namespace
 
 AppSettings ReadAppSettings() {
-  AppSettings settings;
-  ReadColour("ChildBkColor", "255,255,255", settings.ChildBkColor);
-  settings.FontName = ReadSetting("Font", "FontName", "Arial");
-
-  ReadColour("ButtonMenuFontColor", "0,0,0", settings.ButtonMenuFontColor);
-  settings.ButtonMenuFontWeight = ReadFontNumber("ButtonMenuFontWeight", "0");
-  settings.ButtonMenuFontHeight = ReadFontNumber("ButtonMenuFontHeight", "15");
-
-  ReadColour("ButtonFontColor", "0,0,0", settings.ButtonFontColor);
-  settings.ButtonFontWeight = ReadFontNumber("ButtonFontWeight", "0");
-  settings.ButtonFontHeight = ReadFontNumber("ButtonFontHeight", "15");
-
-  settings.StaticFontWeight = ReadFontNumber("StaticFontWeight", "0");
-  settings.StaticFontHeight = ReadFontNumber("StaticFontHeight", "15");
-  ReadColour("StaticFontTextColor", "0,0,0", settings.StaticFontTextColor);
-  ReadColour("StaticFontBkColor", "255,255,255", settings.StaticFontBkColor);
-
-  ReadColour("TextDownColor", "216,34,40", settings.TextDownColor);
-  ReadColour("LineColor", "215,215,215", settings.LineColor);
-  ReadColour("StaticTextNumberColor", "142,142,142", settings.StaticTextNumberColor);
-
-  settings.GridTitleFontWeight = ReadFontNumber("GridTitleFontWeight", "700");
-  settings.GridTitleFontHeight = ReadFontNumber("GridTitleFontHeight", "15");
-  settings.GridFontWeight = ReadFontNumber("GridFontWeight", "0");
-  settings.GridFontHeight = ReadFontNumber("GridFontHeight", "15");
-
-  ReadColour("GridTextColor", "0,0,0", settings.GridTextColor);
-  ReadColour("GridTitleTextColor", "237,112,32", settings.GridTitleTextColor);
-  ReadColour("GridTitleBkColor", "221,217,196", settings.GridTitleBkColor);
-  ReadColour("TextUnlineColor", "142,142,142", settings.TextUnlineColor);
-  ReadColour("TextOnlineColor", "0,153,0", settings.TextOnlineColor);
-
-  settings.GridTitleFont = {settings.GridTitleFontHeight, settings.GridTitleFontWeight,
-                            settings.FontName};
-  settings.GridFont = {settings.GridFontHeight, settings.GridFontWeight, settings.FontName};
-
-  settings.retransmission_max = ParseInteger(ReadSetting("Setting", "retransmission_max", "3"));
-  settings.retransmission_interval =
-      ParseInteger(ReadSetting("Setting", "retransmission_interval", "2000"));
-
-  settings.GridRowHeight = 48;
+  AppSettings settings = SettingsFrom(
+      [](const SettingKey& key) { return ReadSetting(key.section, key.key, key.defaultValue); });
   settings.VersionText = "V" + GetFileVersionText();
   settings.ProgramDirectory = GetExeDirectory();
   return settings;
+}
+
+AppSettings DefaultAppSettings() {
+  return SettingsFrom([](const SettingKey& key) { return std::string(key.defaultValue); });
 }

@@ -12,6 +12,7 @@ struct FontDescription {
   int height = 0;  // logical units as given to font creation; 0 is the default size
   int weight = 0;  // 0 default, 700 bold
   std::string faceName;
+  friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
 struct AppSettings {
@@ -54,7 +55,14 @@ struct AppSettings {
   int GridRowHeight = 48;        // pixels of a grid body row; not configurable
   std::string VersionText;       // "V" and the program's version
   std::string ProgramDirectory;  // with a trailing '/'
+
+  friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };
 
-// Every key read with ReadSetting and its built-in default.
+// Every key read with ReadSetting and its built-in default, in the order the
+// program has always read them; then the fonts, version text and program
+// directory.
 AppSettings ReadAppSettings();
+// What every key's built-in default gives, as without Setting.ini; the
+// version text and program directory stay empty.
+AppSettings DefaultAppSettings();

@@ -3,93 +3,66 @@
 #include "controls/grid/grid_ctrl.h"
 #include "controls/skin_font.h"
 #include "controls/t_button_picture.h"
-#include "settings/app_settings.h"
 
-namespace {
 QColor ToQColor(const Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
-}  // namespace
 
-QFont SkinStyle::GridHeaderFont() const {
-  return SkinFont(fontName, gridTitleFontWeight, gridTitleFontHeight);
-}
-QFont SkinStyle::GridBodyFont() const { return SkinFont(fontName, gridFontWeight, gridFontHeight); }
+QString FontFace(const AppSettings& style) { return QString::fromStdString(style.FontName); }
 
-SkinStyle SkinStyleFromSettings(const AppSettings& settings) {
-  SkinStyle style;
-  style.childBkColor = ToQColor(settings.ChildBkColor);
-  style.buttonMenuFontColor = ToQColor(settings.ButtonMenuFontColor);
-  style.buttonFontColor = ToQColor(settings.ButtonFontColor);
-  style.textDownColor = ToQColor(settings.TextDownColor);
-  style.staticFontTextColor = ToQColor(settings.StaticFontTextColor);
-  style.staticFontBkColor = ToQColor(settings.StaticFontBkColor);
-  style.staticTextNumberColor = ToQColor(settings.StaticTextNumberColor);
-  style.lineColor = ToQColor(settings.LineColor);
-  style.gridTextColor = ToQColor(settings.GridTextColor);
-  style.gridTitleTextColor = ToQColor(settings.GridTitleTextColor);
-  style.gridTitleBkColor = ToQColor(settings.GridTitleBkColor);
-  style.textUnlineColor = ToQColor(settings.TextUnlineColor);
-  style.textOnlineColor = ToQColor(settings.TextOnlineColor);
-  style.fontName = QString::fromStdString(settings.FontName);
-  style.buttonMenuFontWeight = settings.ButtonMenuFontWeight;
-  style.buttonMenuFontHeight = settings.ButtonMenuFontHeight;
-  style.buttonFontWeight = settings.ButtonFontWeight;
-  style.buttonFontHeight = settings.ButtonFontHeight;
-  style.staticFontWeight = settings.StaticFontWeight;
-  style.staticFontHeight = settings.StaticFontHeight;
-  style.gridTitleFontWeight = settings.GridTitleFont.weight;
-  style.gridTitleFontHeight = settings.GridTitleFont.height;
-  style.gridFontWeight = settings.GridFont.weight;
-  style.gridFontHeight = settings.GridFont.height;
-  return style;
+QFont GridHeaderFont(const AppSettings& style) {
+  return SkinFont(FontFace(style), style.GridTitleFont.weight, style.GridTitleFont.height);
 }
 
-void StyleMenuButton(const SkinStyle& style, CTButtonPicture& button, const QString& text) {
+QFont GridBodyFont(const AppSettings& style) {
+  return SkinFont(FontFace(style), style.GridFont.weight, style.GridFont.height);
+}
+
+void StyleMenuButton(const AppSettings& style, CTButtonPicture& button, const QString& text) {
   button.setText(text);
-  button.SetFontSpec(style.fontName, style.buttonMenuFontWeight, style.buttonMenuFontHeight);
-  button.SetTextColours(style.buttonMenuFontColor, style.textDownColor);
+  button.SetFontSpec(FontFace(style), style.ButtonMenuFontWeight, style.ButtonMenuFontHeight);
+  button.SetTextColours(ToQColor(style.ButtonMenuFontColor), ToQColor(style.TextDownColor));
   button.SetPlacement(kPlaceLeft, 50);
   button.repaint();
 }
 
-void StyleButton(const SkinStyle& style, CTButtonPicture& button, const QString& text) {
+void StyleButton(const AppSettings& style, CTButtonPicture& button, const QString& text) {
   button.setText(text);
-  button.SetFontSpec(style.fontName, style.buttonFontWeight, style.buttonFontHeight);
-  button.SetTextColours(style.buttonFontColor, style.textDownColor);
+  button.SetFontSpec(FontFace(style), style.ButtonFontWeight, style.ButtonFontHeight);
+  button.SetTextColours(ToQColor(style.ButtonFontColor), ToQColor(style.TextDownColor));
 }
 
-void SetGridHeaderCell(const SkinStyle& style, CGridCtrl& grid, int column, const QString& text,
+void SetGridHeaderCell(const AppSettings& style, CGridCtrl& grid, int column, const QString& text,
                        int width) {
   grid.SetColumnWidth(column, width);
   grid.SetItemFormat(0, column, Qt::AlignCenter);
-  grid.SetItemFont(0, column, style.GridHeaderFont());
-  grid.SetItemFgColour(0, column, style.gridTextColor);
+  grid.SetItemFont(0, column, GridHeaderFont(style));
+  grid.SetItemFgColour(0, column, ToQColor(style.GridTextColor));
   grid.SetItemText(0, column, text);
-  grid.SetItemBkColour(0, column, style.gridTitleBkColor);
+  grid.SetItemBkColour(0, column, ToQColor(style.GridTitleBkColor));
   grid.AutoSizeHeaderRow();
 }
 
 namespace {
-void WriteBodyCell(const SkinStyle& style, CGridCtrl& grid, int row, int column,
-                   const QString& text, Qt::Alignment format, const QColor& colour) {
+void WriteBodyCell(const AppSettings& style, CGridCtrl& grid, int row, int column,
+                   const QString& text, Qt::Alignment format, const Colour& colour) {
   grid.SetItemFormat(row, column, format);
-  grid.SetItemFont(row, column, style.GridBodyFont());
+  grid.SetItemFont(row, column, GridBodyFont(style));
   grid.SetItemText(row, column, text);
-  grid.SetItemFgColour(row, column, colour);
+  grid.SetItemFgColour(row, column, ToQColor(colour));
   if (row > 0 && row < grid.GetRowCount()) grid.SetRowHeight(row, GridRowHeight);
 }
 }  // namespace
 
-void SetGridCell(const SkinStyle& style, CGridCtrl& grid, int row, int column, const QString& text,
-                 Qt::Alignment format) {
-  WriteBodyCell(style, grid, row, column, text, format, style.gridTitleTextColor);
+void SetGridCell(const AppSettings& style, CGridCtrl& grid, int row, int column,
+                 const QString& text, Qt::Alignment format) {
+  WriteBodyCell(style, grid, row, column, text, format, style.GridTitleTextColor);
 }
 
-void SetGridCellOffline(const SkinStyle& style, CGridCtrl& grid, int row, int column,
+void SetGridCellOffline(const AppSettings& style, CGridCtrl& grid, int row, int column,
                         const QString& text, Qt::Alignment format) {
-  WriteBodyCell(style, grid, row, column, text, format, style.textUnlineColor);
+  WriteBodyCell(style, grid, row, column, text, format, style.TextUnlineColor);
 }
 
-void SetGridCellOnline(const SkinStyle& style, CGridCtrl& grid, int row, int column,
+void SetGridCellOnline(const AppSettings& style, CGridCtrl& grid, int row, int column,
                        const QString& text, Qt::Alignment format) {
-  WriteBodyCell(style, grid, row, column, text, format, style.textOnlineColor);
+  WriteBodyCell(style, grid, row, column, text, format, style.TextOnlineColor);
 }

@@ -9,6 +9,7 @@
 #include "sim/outbox.h"
 #include "sim/report_builder.h"
 #include "sim/site_survey.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ void OnSetName(SimDevice& device, const DeviceRequest& request, HandlerContext& 
   if (request.payload.size() < kNameSize) return;
   if (!context.refuse) {
     ap_info_stu& s = device.settings;
-    std::memcpy(s.ap_name, request.payload.data(), sizeof s.ap_name);
-    s.ap_name_len = std::min<uint8_t>(request.payload[32], sizeof s.ap_name);
+    const auto* area = reinterpret_cast<const char*>(request.payload.data());
+    SetAreaText(s.ap_name, s.ap_name_len, AreaText(area, sizeof s.ap_name, request.payload[32]));
   }
   Echo(device, request, context);
 }
@@ -179,12 +180,11 @@ void OnSiteSurvey(SimDevice& device, const DeviceRequest& request, HandlerContex
   for (const auto& page : BuildSurveyPages(neighbours)) Answer(device, request, context, page);
 }
 
-// The file name as the upgrade command carries it: its length byte, cut at
-// the first zero byte.
+// The file name as the upgrade command carries it: an area with its length
+// byte.
 std::string UpgradeFileName(std::span<const uint8_t> payload) {
-  const std::size_t length = std::min<std::size_t>(payload[kUpgradeNameArea], kUpgradeNameArea);
-  const auto* name = reinterpret_cast<const char*>(payload.data());
-  return {name, strnlen(name, length)};
+  return AreaText(reinterpret_cast<const char*>(payload.data()), kUpgradeNameArea,
+                  payload[kUpgradeNameArea]);
 }
 
 void OnUpgrade(SimDevice& device, const DeviceRequest& request, HandlerContext& context) {

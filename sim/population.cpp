@@ -9,6 +9,7 @@
 
 #include "protocol/datagram.h"
 #include "sim/report_builder.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class SeedStream {
   uint64_t state_;
 };
 
-constexpr const char* kSites[] = {"North Tower", "Rooftop", "Farm Link", "Depot", "Hill",
+constexpr const char* kSites[] = {"North Tower", "Rooftop",  "Farm Link", "Depot",    "Hill",
                                   "北区基站",    "南山中继", "东门网桥",  "仓库二号", "西站接入点"};
 constexpr const char* kNetworks[] = {"Outdoor", "Campus", "园区无线", "工地网络", "Backhaul"};
 constexpr uint8_t kChannels[] = {0, 1, 6, 11, 13, 36, 40, 44, 48, 149, 153, 157, 161, 165};
@@ -45,11 +46,6 @@ std::string RandomText(SeedStream& rng, std::size_t length, std::string_view alp
   std::string text(length, ' ');
   for (char& c : text) c = alphabet[rng.Below(static_cast<uint32_t>(alphabet.size()))];
   return text;
-}
-
-template <std::size_t N>
-void PutText(std::string_view utf8, char (&area)[N], uint8_t& length) {
-  PutDeviceText(utf8, std::span<uint8_t>(reinterpret_cast<uint8_t*>(area), N), length);
 }
 
 void PutU16At(uint8_t* at, uint16_t value) {
@@ -67,20 +63,18 @@ void FillSecurityBlock(SeedStream& rng, uint8_t* block) {
   std::memset(block, 0, 263);
   block[0] = static_cast<uint8_t>(rng.Below(7));  // secure_mode
   block[1] = static_cast<uint8_t>(rng.Below(3));  // wpapsk_auth_type
-  const std::string psk = RandomText(rng, 8 + rng.Below(56), kKeyCharacters);
-  std::memcpy(block + 2, psk.data(), psk.size());
-  block[66] = static_cast<uint8_t>(psk.size());
-  PutU32At(block + 67, 3600 * (1 + rng.Below(24)));  // wpapsk_key_time
-  block[71] = static_cast<uint8_t>(rng.Below(3));    // wep_auth_type
+  SetAreaText(reinterpret_cast<char*>(block + 2), 64, block[66],
+              RandomText(rng, 8 + rng.Below(56), kKeyCharacters));
+  PutU32At(block + 67, 3600 * (1 + rng.Below(24)));    // wpapsk_key_time
+  block[71] = static_cast<uint8_t>(rng.Below(3));      // wep_auth_type
   block[72] = static_cast<uint8_t>(1 + rng.Below(4));  // wep_key_index
   for (int k = 0; k < 4; ++k) {
     uint8_t* key = block + 73 + 28 * k;  // type, 26-byte key, length
     const bool hex = rng.Below(2) == 0;
     const std::size_t length = rng.Below(2) == 0 ? (hex ? 10 : 5) : (hex ? 26 : 13);
-    const std::string value = RandomText(rng, length, hex ? kHexDigits : kKeyCharacters);
     key[0] = hex ? 0 : 1;
-    std::memcpy(key + 1, value.data(), value.size());
-    key[27] = static_cast<uint8_t>(value.size());
+    SetAreaText(reinterpret_cast<char*>(key + 1), 26, key[27],
+                RandomText(rng, length, hex ? kHexDigits : kKeyCharacters));
   }
   uint8_t* radius = block + 186;  // record offset 374
   radius[0] = 10;
@@ -89,9 +83,8 @@ void FillSecurityBlock(SeedStream& rng, uint8_t* block) {
   radius[3] = static_cast<uint8_t>(10 + rng.Below(200));
   PutU16At(radius + 4, 1812);
   radius[6] = static_cast<uint8_t>(rng.Below(3));  // wpa_auth_type
-  const std::string secret = RandomText(rng, 6 + rng.Below(58), kKeyCharacters);
-  std::memcpy(radius + 7, secret.data(), secret.size());
-  radius[71] = static_cast<uint8_t>(secret.size());
+  SetAreaText(reinterpret_cast<char*>(radius + 7), 64, radius[71],
+              RandomText(rng, 6 + rng.Below(58), kKeyCharacters));
   PutU32At(radius + 72, 600 * (1 + rng.Below(12)));  // wpa_key_time
 }
 
@@ -144,9 +137,7 @@ void SetIp(SimDevice& device, const Ipv4& ip) { std::memcpy(device.settings.ip, 
 
 void SetMac(SimDevice& device, const MacAddress& mac) {
   device.mac = mac;
-  const std::string text = MacAddressText(mac);
-  std::memset(device.settings.mac, 0, sizeof device.settings.mac);
-  std::memcpy(device.settings.mac, text.data(), text.size());
+  SetTerminatedText(device.settings.mac, MacAddressText(mac));
 }
 
 // Applies one "key = value" of a device file. Returns false for an unknown key
@@ -176,15 +167,15 @@ bool ApplyKey(SimDevice& device, std::string_view key, const std::string& value)
     if (!ParseModel(value, model)) return false;
     s.ap_type = model;
   } else if (key == "name") {
-    PutText(value, s.ap_name, s.ap_name_len);
+    SetAreaText(s.ap_name, s.ap_name_len, value);
   } else if (key == "ssid") {
-    PutText(value, s.ssid, s.ssid_len);
+    SetAreaText(s.ssid, s.ssid_len, value);
   } else if (key == "bridge_ssid") {
-    PutText(value, s.bridge_ssid, s.bridge_ssid_len);
+    SetAreaText(s.bridge_ssid, s.bridge_ssid_len, value);
   } else if (key == "version") {
-    PutText(value, s.version, s.version_len);
+    SetAreaText(s.version, s.version_len, value);
   } else if (key == "psk") {
-    PutText(value, s.wpapsk_key_value, s.wpapsk_key_value_len);
+    SetAreaText(s.wpapsk_key_value, s.wpapsk_key_value_len, value);
   } else if (key == "up_time") {
     if (!ParseUnsigned(value, 0xffffffffU, number)) return false;
     device.upTimeAtStart = number;
@@ -255,8 +246,11 @@ SimDevice GenerateDevice(const PopulationPlan& plan, std::size_t index) {
   SimDevice device;
   ap_info_stu& s = device.settings;
 
-  MacAddress mac{0x02, static_cast<uint8_t>(plan.seed), static_cast<uint8_t>(index >> 24),
-                 static_cast<uint8_t>(index >> 16), static_cast<uint8_t>(index >> 8),
+  MacAddress mac{0x02,
+                 static_cast<uint8_t>(plan.seed),
+                 static_cast<uint8_t>(index >> 24),
+                 static_cast<uint8_t>(index >> 16),
+                 static_cast<uint8_t>(index >> 8),
                  static_cast<uint8_t>(index)};
   SetMac(device, mac);
   const std::vector<uint16_t>& models = plan.models.empty() ? AllModelCodes() : plan.models;
@@ -274,11 +268,11 @@ SimDevice GenerateDevice(const PopulationPlan& plan, std::size_t index) {
   std::memcpy(s.ip_dns2, dns2.data(), 4);
 
   const std::string name = std::string(rng.Pick(kSites)) + "-" + std::to_string(index + 1);
-  PutText(name, s.ap_name, s.ap_name_len);
+  SetAreaText(s.ap_name, s.ap_name_len, name);
   char version[32];
   std::snprintf(version, sizeof version, "V%u.%u.%u build %06u", 1 + rng.Below(4), rng.Below(10),
                 rng.Below(30), 200000 + rng.Below(800000));
-  PutText(version, s.version, s.version_len);
+  SetAreaText(s.version, s.version_len, version);
 
   s.restart_en = static_cast<uint8_t>(rng.Below(2));
   s.restart_type = static_cast<uint8_t>(rng.Below(3));
@@ -302,7 +296,7 @@ SimDevice GenerateDevice(const PopulationPlan& plan, std::size_t index) {
   s.ssid_mac[0] = 0x06;
   char ssid[40];
   std::snprintf(ssid, sizeof ssid, "%s_%04X", rng.Pick(kNetworks), rng.Below(0x10000));
-  PutText(ssid, s.ssid, s.ssid_len);
+  SetAreaText(s.ssid, s.ssid_len, ssid);
   FillSecurityBlock(rng, reinterpret_cast<uint8_t*>(&s) + offsetof(ap_info_stu, secure_mode));
   s.ssid_count = 1;
 
@@ -312,7 +306,7 @@ SimDevice GenerateDevice(const PopulationPlan& plan, std::size_t index) {
   s.bridge_channel = rng.Pick(kChannels);
   char bridgeSsid[40];
   std::snprintf(bridgeSsid, sizeof bridgeSsid, "%s-Link-%u", rng.Pick(kNetworks), rng.Below(100));
-  PutText(bridgeSsid, s.bridge_ssid, s.bridge_ssid_len);
+  SetAreaText(s.bridge_ssid, s.bridge_ssid_len, bridgeSsid);
   FillSecurityBlock(rng, s.bridge_security);
 
   s.vlan_en = static_cast<uint8_t>(rng.Below(2));

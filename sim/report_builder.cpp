@@ -17,15 +17,6 @@ void PutU32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Length of the longest prefix of at most maxBytes that does not end inside a
-// UTF-8 sequence.
-std::size_t BoundaryLength(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return text.size();
-  std::size_t end = maxBytes;
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xc0) == 0x80) --end;
-  return end;
-}
-
 void CopyVersionArea(const SimDevice& device, uint8_t* at) {
   std::memcpy(at, device.settings.version, sizeof device.settings.version);
   at[32] = std::min<uint8_t>(device.settings.version_len, 32);
@@ -36,17 +27,6 @@ void CopyVersionArea(const SimDevice& device, uint8_t* at) {
 static_assert(std::endian::native == std::endian::little);
 
 }  // namespace
-
-void PutDeviceText(std::string_view utf8, std::span<uint8_t> area, uint8_t& length) {
-  std::fill(area.begin(), area.end(), uint8_t{0});
-  const std::size_t used = BoundaryLength(utf8, area.size());
-  std::memcpy(area.data(), utf8.data(), used);
-  length = static_cast<uint8_t>(used);
-}
-
-std::string_view DeviceText(std::span<const char> area, uint8_t length) {
-  return {area.data(), std::min<std::size_t>(length, area.size())};
-}
 
 std::vector<uint8_t> BuildDeviceDatagram(const SimDevice& device, uint16_t type,
                                          std::span<const uint8_t> payload) {

@@ -14,12 +14,6 @@ inline constexpr std::size_t kAnnouncementPayloadSize = 112;
 inline constexpr std::size_t kShortAnnouncementPayloadSize = 33;
 inline constexpr std::size_t kKeepalivePayloadSize = 40;
 
-// A 32-byte text area with its length byte, as the device fills it: the UTF-8
-// text cut at a character boundary to fit, the rest zero.
-void PutDeviceText(std::string_view utf8, std::span<uint8_t> area, uint8_t& length);
-// The text an area holds according to its length byte (clamped to the area).
-std::string_view DeviceText(std::span<const char> area, uint8_t length);
-
 // Header and payload of one device datagram: magic, the device's model, the
 // type, `addressed` 0, the device's MAC and the payload length.
 std::vector<uint8_t> BuildDeviceDatagram(const SimDevice& device, uint16_t type,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/report_builder.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ std::vector<ScanEntry> GenerateNeighbours(const MacAddress& device, std::size_t 
     const bool fiveGhz = i % 3 == 2;
     e.channel = fiveGhz ? static_cast<uint8_t>(36 + 4 * (i % 8)) : static_cast<uint8_t>(1 + i % 13);
     e.secure_mode = static_cast<uint8_t>(i % 4);
-    std::array<uint8_t, 32> area{};
-    PutDeviceText(NeighbourSsid(i), area, e.ssid_len);
-    std::memcpy(e.ssid, area.data(), area.size());
+    SetAreaText(e.ssid, e.ssid_len, NeighbourSsid(i));
     e.exchannel = static_cast<uint8_t>(i % 2);
     e.bandwidth = static_cast<uint8_t>(i % 3);
   }

@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sqlite_statement.h"
-#include "util/text_encoding.h"
 
 namespace {
 
@@ -155,13 +155,10 @@ const char* SqlType(Kind kind) {
   }
 }
 
-// The record's text area: its first n bytes, n its length byte but at most
-// the area, without a character cut in half by n.
-std::string_view AreaText(const ap_info_stu& device, const DeviceColumn& column) {
-  const auto* area = reinterpret_cast<const char*>(Bytes(device, column.offset));
-  const std::size_t length =
-      std::min<std::size_t>(*Bytes(device, column.offset + column.width), column.width);
-  return CutAtCharacterBoundary(std::string_view(area, column.width), length);
+// The text of a kText column's area, whose length byte follows it.
+std::string ColumnAreaText(const ap_info_stu& device, const DeviceColumn& column) {
+  return AreaText(reinterpret_cast<const char*>(Bytes(device, column.offset)), column.width,
+                  *Bytes(device, column.offset + column.width));
 }
 
 }  // namespace
@@ -201,37 +198,33 @@ std::string DeviceColumnList(bool readBackOnly) {
   return list;
 }
 
+DeviceColumnValue ColumnValue(const DeviceColumn& column, const ap_info_stu& device, int status) {
+  const uint8_t* field = Bytes(device, column.offset);
+  switch (column.kind) {
+    case Kind::kKeyText:
+      return TerminatedText(device.mac);
+    case Kind::kUnsigned:
+      return int64_t{ReadLittleEndian(field, column.width)};
+    case Kind::kStatus:
+      return int64_t{status};
+    case Kind::kIpText:
+      return IpText(field);
+    case Kind::kIpNumber:
+      return static_cast<double>(IpNumber(field));
+    case Kind::kMacText:
+      return MacText(field);
+    case Kind::kText:
+      return ColumnAreaText(device, column);
+    case Kind::kDerivedText:
+      return column.derive(device, status);
+  }
+  return int64_t{0};
+}
+
 DeviceRow::DeviceRow(const ap_info_stu& device, int status) {
   values_.reserve(std::size(kColumns));
-  for (const DeviceColumn& column : kColumns) {
-    const uint8_t* field = Bytes(device, column.offset);
-    switch (column.kind) {
-      case Kind::kKeyText:
-        values_.emplace_back(std::string(device.mac, strnlen(device.mac, sizeof device.mac)));
-        break;
-      case Kind::kUnsigned:
-        values_.emplace_back(int64_t{ReadLittleEndian(field, column.width)});
-        break;
-      case Kind::kStatus:
-        values_.emplace_back(int64_t{status});
-        break;
-      case Kind::kIpText:
-        values_.emplace_back(IpText(field));
-        break;
-      case Kind::kIpNumber:
-        values_.emplace_back(static_cast<double>(IpNumber(field)));
-        break;
-      case Kind::kMacText:
-        values_.emplace_back(MacText(field));
-        break;
-      case Kind::kText:
-        values_.emplace_back(std::string(AreaText(device, column)));
-        break;
-      case Kind::kDerivedText:
-        values_.emplace_back(column.derive(device, status));
-        break;
-    }
-  }
+  for (const DeviceColumn& column : kColumns)
+    values_.push_back(ColumnValue(column, device, status));
 }
 
 bool DeviceRow::BindTo(SqliteStatement& statement, int first) const {
@@ -279,14 +272,10 @@ void ReadDeviceRow(const SqliteStatement& statement, ap_info_stu& device, int fi
     if (!column.readBack) continue;
     uint8_t* field = Bytes(device, column.offset);
     switch (column.kind) {
-      case Kind::kKeyText: {
-        // Keep room for the terminating zero.
-        const std::string_view text =
-            CutAtCharacterBoundary(statement.ColumnText(index), column.width - 1);
-        std::memset(field, 0, column.width);
-        std::memcpy(field, text.data(), text.size());
+      case Kind::kKeyText:
+        SetTerminatedText(reinterpret_cast<char*>(field), column.width,
+                          statement.ColumnText(index));
         break;
-      }
       case Kind::kUnsigned:
       case Kind::kStatus:
         WriteLittleEndian(field, column.width, static_cast<uint64_t>(statement.ColumnInt(index)));
@@ -301,14 +290,10 @@ void ReadDeviceRow(const SqliteStatement& statement, ap_info_stu& device, int fi
         std::memcpy(field, mac.data(), mac.size());
         break;
       }
-      case Kind::kText: {
-        const std::string_view text =
-            CutAtCharacterBoundary(statement.ColumnText(index), column.width);
-        std::memset(field, 0, column.width);
-        std::memcpy(field, text.data(), text.size());
-        field[column.width] = static_cast<uint8_t>(text.size());
+      case Kind::kText:
+        SetAreaText(reinterpret_cast<char*>(field), column.width, field[column.width],
+                    statement.ColumnText(index));
         break;
-      }
       case Kind::kIpNumber:
       case Kind::kDerivedText:
         break;

@@ -52,6 +52,11 @@ std::span<const char* const> SearchedDeviceColumns();
 // "c1,c2,...": every column, or only those read back into records.
 std::string DeviceColumnList(bool readBackOnly);
 
+// The value of a column as the store writes it for a record stored with
+// `status`: an integer, ip_num's number, or a text.
+using DeviceColumnValue = std::variant<int64_t, double, std::string>;
+DeviceColumnValue ColumnValue(const DeviceColumn& column, const ap_info_stu& device, int status);
+
 // The column values of one record, in DeviceColumns() order.
 class DeviceRow {
  public:
@@ -66,7 +71,7 @@ class DeviceRow {
                    int first = 1) const;
 
  private:
-  std::vector<std::variant<int64_t, double, std::string>> values_;
+  std::vector<DeviceColumnValue> values_;
 };
 
 // Fills the read-back fields from a row selected with DeviceColumnList(true),

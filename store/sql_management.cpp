@@ -12,8 +12,8 @@
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sqlite_database.h"
-#include "util/text_encoding.h"
 
 namespace {
 
@@ -81,9 +81,7 @@ void FillScanEntry(const SqliteStatement& row, ScanEntry& entry) {
   entry = {};
   const MacBytes mac = ParseMacText(row.ColumnText(0));
   std::memcpy(entry.mac, mac.data(), mac.size());
-  const std::string_view ssid = CutAtCharacterBoundary(row.ColumnText(1), sizeof entry.ssid);
-  std::memcpy(entry.ssid, ssid.data(), ssid.size());
-  entry.ssid_len = static_cast<uint8_t>(ssid.size());
+  SetAreaText(entry.ssid, entry.ssid_len, row.ColumnText(1));
   entry.signal = static_cast<int8_t>(static_cast<uint8_t>(row.ColumnInt(2)));
   entry.channel = static_cast<uint8_t>(row.ColumnInt(3));
   entry.secure_mode = static_cast<uint8_t>(row.ColumnInt(4));
@@ -224,8 +222,7 @@ bool CSqlManagement::UpsertDevice(const ap_info_stu& device) {
     int64_t id = 0;
     {
       auto stored = database.Statement(impl_->selectStoredDevice);
-      if (!stored ||
-          !stored->Bind(1, std::string_view(device.mac, strnlen(device.mac, sizeof device.mac)))) {
+      if (!stored || !stored->Bind(1, TerminatedText(device.mac))) {
         return false;
       }
       switch (stored->Step()) {
@@ -273,21 +270,28 @@ bool CSqlManagement::SetDeviceStatus(const std::string& macText, int status) {
 bool CSqlManagement::PromoteUpgradeWait(const std::string& macText) {
   const std::string statusText = StatusText(kStatusUpgrading);
   return impl_->UpdateRow(
-      "UPDATE ap_info SET ap_status=7,ap_status_str=?1,mac=?2 WHERE mac=?2 AND ap_status=6",
-      [&](SqliteStatement& s) { return s.Bind(1, statusText) && s.Bind(2, macText); });
+      "UPDATE ap_info SET ap_status=?1,ap_status_str=?2,mac=?3 WHERE mac=?3 AND ap_status=?4",
+      [&](SqliteStatement& s) {
+        return s.Bind(1, int64_t{kStatusUpgrading}) && s.Bind(2, statusText) &&
+               s.Bind(3, macText) && s.Bind(4, int64_t{kStatusUpgradeWait});
+      });
 }
 
 bool CSqlManagement::ClearUpgradeFail(const std::string& macText) {
   const std::string statusText = StatusText(kStatusOnline);
   return impl_->UpdateRow(
-      "UPDATE ap_info SET ap_status=1,ap_status_str=?1 WHERE mac=?2 AND ap_status=9",
-      [&](SqliteStatement& s) { return s.Bind(1, statusText) && s.Bind(2, macText); });
+      "UPDATE ap_info SET ap_status=?1,ap_status_str=?2 WHERE mac=?3 AND ap_status=?4",
+      [&](SqliteStatement& s) {
+        return s.Bind(1, int64_t{kStatusOnline}) && s.Bind(2, statusText) && s.Bind(3, macText) &&
+               s.Bind(4, int64_t{kStatusUpgradeFail});
+      });
 }
 
 bool CSqlManagement::IsUpgradeWaiting(const std::string& macText) {
   Impl::Operation operation(*impl_);
-  auto statement = impl_->database.Statement("SELECT 1 FROM ap_info WHERE mac=?1 AND ap_status=6");
+  auto statement = impl_->database.Statement("SELECT 1 FROM ap_info WHERE mac=?1 AND ap_status=?2");
   return statement && statement->Bind(1, macText) &&
+         statement->Bind(2, int64_t{kStatusUpgradeWait}) &&
          statement->Step() == SqliteStatement::StepResult::kRow;
 }
 
@@ -309,14 +313,9 @@ bool CSqlManagement::GetDevice(const std::string& macText, ap_info_stu& device) 
                                                              : select + " WHERE mac=?1");
   if (!statement) return false;
   if (!macText.empty() && !statement->Bind(1, macText)) return false;
-  switch (statement->Step()) {
-    case SqliteStatement::StepResult::kRow:
-      ReadDeviceRow(*statement, device);
-      return true;
-    case SqliteStatement::StepResult::kDone:
-      return true;
-    case SqliteStatement::StepResult::kError:
-      break;
+  // At most one row: the MAC text is unique, and the first row is limited to one.
+  if (statement->ForEachRow([&](const SqliteStatement& row) { ReadDeviceRow(row, device); })) {
+    return true;
   }
   device = {};
   return false;
@@ -324,24 +323,19 @@ bool CSqlManagement::GetDevice(const std::string& macText, ap_info_stu& device) 
 
 namespace {
 
-// Every value of a one-column query, in row order; false on a failed query.
+// Every value of a one-column query, in row order; false on a failed query,
+// which appends nothing.
 bool ReadTexts(SqliteDatabase& database, const std::string& sql, std::vector<std::string>& texts) {
   auto statement = database.Statement(sql);
-  if (!statement) return false;
   std::vector<std::string> read;
-  for (;;) {
-    switch (statement->Step()) {
-      case SqliteStatement::StepResult::kRow:
-        read.emplace_back(statement->ColumnText(0));
-        continue;
-      case SqliteStatement::StepResult::kDone:
-        texts.insert(texts.end(), std::make_move_iterator(read.begin()),
-                     std::make_move_iterator(read.end()));
-        return true;
-      case SqliteStatement::StepResult::kError:
-        return false;
-    }
+  if (!statement || !statement->ForEachRow([&](const SqliteStatement& row) {
+        read.emplace_back(row.ColumnText(0));
+      })) {
+    return false;
   }
+  texts.insert(texts.end(), std::make_move_iterator(read.begin()),
+               std::make_move_iterator(read.end()));
+  return true;
 }
 
 }  // namespace
@@ -399,9 +393,7 @@ bool CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length
     for (std::size_t i = 0; i < count && stored; ++i) {
       ScanEntry entry;
       std::memcpy(&entry, payload + kScanPageHeaderSize + i * kScanEntrySize, sizeof entry);
-      const std::string_view ssid =
-          CutAtCharacterBoundary(std::string_view(entry.ssid, sizeof entry.ssid),
-                                 std::min<std::size_t>(entry.ssid_len, sizeof entry.ssid));
+      const std::string ssid = AreaText(entry.ssid, entry.ssid_len);
       auto statement = database.Statement(
           "INSERT INTO ap_other_info(packet_count,packet_id,icount,mac,ssid,signal,channel,"
           "secure_mode,exchannel,bandwidth) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10) "
@@ -443,20 +435,14 @@ bool CSqlManagement::GetScanResults(int sortKey, int ascending, std::vector<Scan
                           column + direction + ",ID" + direction;
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement(sql);
-  if (!statement) return false;
   std::vector<ScanEntry> read;
-  for (;;) {
-    switch (statement->Step()) {
-      case SqliteStatement::StepResult::kRow:
-        FillScanEntry(*statement, read.emplace_back());
-        continue;
-      case SqliteStatement::StepResult::kDone:
-        entries.insert(entries.end(), read.begin(), read.end());
-        return true;
-      case SqliteStatement::StepResult::kError:
-        return false;
-    }
+  if (!statement || !statement->ForEachRow([&](const SqliteStatement& row) {
+        FillScanEntry(row, read.emplace_back());
+      })) {
+    return false;
   }
+  entries.insert(entries.end(), read.begin(), read.end());
+  return true;
 }
 
 bool CSqlManagement::GetScanResult(const std::string& macText, ScanEntry& entry) {
@@ -464,17 +450,9 @@ bool CSqlManagement::GetScanResult(const std::string& macText, ScanEntry& entry)
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement(std::string("SELECT ") + kScanColumns +
                                              " FROM ap_other_info WHERE mac=?1");
-  if (!statement || !statement->Bind(1, macText)) return false;
-  switch (statement->Step()) {
-    case SqliteStatement::StepResult::kRow:
-      FillScanEntry(*statement, entry);
-      return true;
-    case SqliteStatement::StepResult::kDone:
-      return true;
-    case SqliteStatement::StepResult::kError:
-      return false;
-  }
-  return false;
+  // The MAC text is unique: at most one row.
+  return statement && statement->Bind(1, macText) &&
+         statement->ForEachRow([&](const SqliteStatement& row) { FillScanEntry(row, entry); });
 }
 
 bool CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
@@ -498,19 +476,11 @@ bool CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, 
       return false;
     }
     records.reserve(static_cast<std::size_t>(std::min(pageSize, 128)));
-    for (bool more = true; more;) {
-      switch (rows->Step()) {
-        case SqliteStatement::StepResult::kRow:
-          matching = rows->ColumnInt(0);
-          ReadDeviceRow(*rows, records.emplace_back(ap_info_stu{}), 1);
-          break;
-        case SqliteStatement::StepResult::kDone:
-          more = false;
-          break;
-        case SqliteStatement::StepResult::kError:
-          return false;
-      }
-    }
+    const bool read = rows->ForEachRow([&](const SqliteStatement& row) {
+      matching = row.ColumnInt(0);
+      ReadDeviceRow(row, records.emplace_back(ap_info_stu{}), 1);
+    });
+    if (!read) return false;
   }
   if (records.empty()) {
     // A page past the end still tells how many rows match.

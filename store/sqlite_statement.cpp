@@ -39,6 +39,20 @@ SqliteStatement::StepResult SqliteStatement::Step() {
   }
 }
 
+bool SqliteStatement::ForEachRow(const std::function<void(const SqliteStatement& row)>& onRow) {
+  for (;;) {
+    switch (Step()) {
+      case StepResult::kRow:
+        onRow(*this);
+        break;
+      case StepResult::kDone:
+        return true;
+      case StepResult::kError:
+        return false;
+    }
+  }
+}
+
 int64_t SqliteStatement::ColumnInt(int column) const {
   return sqlite3_column_int64(statement_, column);
 }

@@ -4,6 +4,7 @@
 // safe: the owner of the connection serialises every use.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 struct sqlite3;
@@ -29,6 +30,8 @@ class SqliteStatement {
   StepResult Step();
   // Runs a statement that returns no rows to its end.
   bool Run() { return Step() == StepResult::kDone; }
+  // Steps to the end, handing each row to onRow; false when a step fails.
+  bool ForEachRow(const std::function<void(const SqliteStatement& row)>& onRow);
 
   // Columns of the current row; indexes start at 0. NULL reads as 0 or "".
   int64_t ColumnInt(int column) const;

@@ -20,7 +20,7 @@ QRadioButton* SwitchButton(const CApplicationApp& app, QWidget* parent, int id, 
   button->setObjectName(ControlName(id));
   button->setGeometry(x, kRowTop, 90, 24);
   button->setFont(
-      SkinFont(app.style.fontName, app.style.staticFontWeight, app.style.staticFontHeight));
+      SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight));
   return button;
 }
 }  // namespace

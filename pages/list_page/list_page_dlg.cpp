@@ -45,7 +45,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
       paging_(new CTMultiPages(this)),
       count_(new CTStatic(this)) {
   SetFillBackground(true);
-  SetBackgroundColour(app_.style.childBkColor);
+  SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   resize(915, 605);
 
   SkinPicture(this, "1010", app_.SkinFile(app_.skin.searchLeft), QRect(655, 12, 12, 30));
@@ -56,7 +56,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
 
   grid_->setObjectName(QString::number(gridId));
   grid_->setGeometry(10, 52, 895, 470);
-  grid_->SetLineColour(app_.style.lineColor);
+  grid_->SetLineColour(ToQColor(app_.style.LineColor));
   grid_->SetColumnCount(static_cast<int>(columns_.size()));
   for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
     const char* header = columns_[column].header;
@@ -72,16 +72,16 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
 
   count_->setObjectName(QStringLiteral("1017"));
   count_->setGeometry(10, 540, 260, 26);
-  count_->SetStaticStyle(app_.style.fontName, app_.style.staticFontWeight,
-                         app_.style.staticFontHeight, app_.style.staticTextNumberColor,
-                         app_.style.staticFontBkColor);
+  count_->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
+                         app_.style.StaticFontHeight, ToQColor(app_.style.StaticTextNumberColor),
+                         ToQColor(app_.style.StaticFontBkColor));
 
   auto* sizeLabel = new CTStatic(this);
   sizeLabel->setObjectName(QStringLiteral("1014"));
   sizeLabel->setGeometry(280, 540, 120, 26);
-  sizeLabel->SetStaticStyle(app_.style.fontName, app_.style.staticFontWeight,
-                            app_.style.staticFontHeight, app_.style.staticFontTextColor,
-                            app_.style.staticFontBkColor);
+  sizeLabel->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
+                            app_.style.StaticFontHeight, ToQColor(app_.style.StaticFontTextColor),
+                            ToQColor(app_.style.StaticFontBkColor));
   sizeLabel->setText(TrKey("Each page number"));
 
   pageSize_->setObjectName(QStringLiteral("1013"));
@@ -98,7 +98,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
 
   paging_->setObjectName(QStringLiteral("1016"));
   paging_->setGeometry(505, 538, 400, 30);
-  paging_->SetBackgroundColour(app_.style.childBkColor);
+  paging_->SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   // The container routes a page choice back to this page's paging handler.
   paging_->SetNotify([this](int id, int page) { services_.SendPagingMessage(id, page); }, pageId_);
 

@@ -30,12 +30,12 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
       count_(new CTStatic(this)) {
   setObjectName(QStringLiteral("CSystemToolDlg"));
   SetFillBackground(true);
-  SetBackgroundColour(app_.style.childBkColor);
+  SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   TranslateWindow(this);
 
   grid_->setObjectName(QStringLiteral("1103"));
   grid_->setGeometry(10, 10, 895, 520);
-  grid_->SetLineColour(app_.style.lineColor);
+  grid_->SetLineColour(ToQColor(app_.style.LineColor));
   grid_->SetColumnCount(4);
   const struct {
     const char* header;
@@ -57,9 +57,9 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
 
   count_->setObjectName(QStringLiteral("1017"));
   count_->setGeometry(10, 548, 400, 26);
-  count_->SetStaticStyle(app_.style.fontName, app_.style.staticFontWeight,
-                         app_.style.staticFontHeight, app_.style.staticTextNumberColor,
-                         app_.style.staticFontBkColor);
+  count_->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
+                         app_.style.StaticFontHeight, ToQColor(app_.style.StaticTextNumberColor),
+                         ToQColor(app_.style.StaticFontBkColor));
 
   Fill();
   timer_.setInterval(kRefreshMs);

@@ -15,14 +15,10 @@ CApplicationApp ProjectLook() {
   SetSettingFile(kResources + "Setting.ini");
   LoadLanguage(kResources);
   SelectLanguage("English");
-  const AppSettings settings = ReadAppSettings();
   CApplicationApp app;
-  app.style = SkinStyleFromSettings(settings);
+  app.style = ReadAppSettings();
   app.skin = BuildSkinPaths(kResources + "Skin", 1033);
-  app.programDirectory = settings.ProgramDirectory;
-  app.versionText = QString::fromStdString(settings.VersionText);
-  app.retransmissionMax = settings.retransmission_max;
-  app.retransmissionInterval = settings.retransmission_interval;
+  app.versionText = QString::fromStdString(app.style.VersionText);
   return app;
 }
 

@@ -18,7 +18,7 @@ QString SkinFile(const char* name) {
 class TestGrid : public QObject {
   Q_OBJECT
  private:
-  SkinStyle style_;
+  AppSettings style_ = DefaultAppSettings();
 
   void Fill(CGridCtrl& grid, int rows) {
     grid.SetColumnCount(3);
@@ -42,18 +42,18 @@ class TestGrid : public QObject {
     QCOMPARE(grid.GetColumnWidth(1), 90);
     const GridCell* header = grid.Cell(0, 1);
     QCOMPARE(header->text, QStringLiteral("Location"));
-    QCOMPARE(*header->backgroundColour, style_.gridTitleBkColor);
-    QCOMPARE(*header->textColour, style_.gridTextColor);
+    QCOMPARE(*header->backgroundColour, ToQColor(style_.GridTitleBkColor));
+    QCOMPARE(*header->textColour, ToQColor(style_.GridTextColor));
     QVERIFY(header->font->bold());
     QVERIFY(grid.GetRowHeight(0) > 0);
 
     QCOMPARE(grid.GetItemText(2, 1), QStringLiteral("tower-2"));
-    QCOMPARE(*grid.Cell(2, 1)->textColour, style_.gridTitleTextColor);
+    QCOMPARE(*grid.Cell(2, 1)->textColour, ToQColor(style_.GridTitleTextColor));
     QCOMPARE(grid.GetRowHeight(2), GridRowHeight);
     SetGridCellOffline(style_, grid, 1, 1, QStringLiteral("announced"));
-    QCOMPARE(*grid.Cell(1, 1)->textColour, style_.textUnlineColor);
+    QCOMPARE(*grid.Cell(1, 1)->textColour, ToQColor(style_.TextUnlineColor));
     SetGridCellOnline(style_, grid, 1, 1, QStringLiteral("back"));
-    QCOMPARE(*grid.Cell(1, 1)->textColour, style_.textOnlineColor);
+    QCOMPARE(*grid.Cell(1, 1)->textColour, ToQColor(style_.TextOnlineColor));
 
     grid.SetItemData(1, 1, 10);
     QCOMPARE(grid.GetItemData(1, 1), 10);

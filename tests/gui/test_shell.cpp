@@ -2,14 +2,20 @@
 // container's refresh rule, the tray fallback, the help addresses, the wait
 // dialog's ticks and the system tool page.
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <map>
 
@@ -87,6 +93,39 @@ class TestShell : public QObject {
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
     QCOMPARE(second.readAllStandardError(), QByteArray());
+  }
+
+  // SIGTERM, SIGINT and SIGHUP end the program as its close button does: it
+  // exits with status 0 and leaves no scratch database behind.
+  void signalEndsTheProgramLikeClosingIt_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void signalEndsTheProgramLikeClosingIt() {
+    QFETCH(int, signalNumber);
+    if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
+      QSKIP("needs root and unshare: the program runs in a network namespace of its own");
+    }
+    QTemporaryDir runtime;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    program.setProcessEnvironment(environment);
+    // unshare runs the program in its own process.
+    program.start(QStringLiteral("unshare"),
+                  {QStringLiteral("--net"), QStringLiteral(APPLICATION_PATH)});
+    QVERIFY(program.waitForStarted());
+    const QString database = runtime.filePath(QStringLiteral(APP_PROGRAM_NAME "/data.db"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database), 10000);
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signalNumber), 0);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFile::exists(database));
   }
 
   void windowLayout() {

@@ -179,7 +179,8 @@ class TestStatusSearch : public QObject {
     for (int row = 2; row <= 15; ++row) {
       QCOMPARE(grid.GetItemData(row, 1), int(kStatusAnnounced));
       QCOMPARE(grid.GetItemText(row, 1), QString::number(30 + row));
-      QCOMPARE(grid.Cell(row, 4)->textColour, std::optional<QColor>(bed.app.style.textUnlineColor));
+      QCOMPARE(grid.Cell(row, 4)->textColour,
+               std::optional<QColor>(ToQColor(bed.app.style.TextUnlineColor)));
       QCOMPARE(grid.Cell(row, 13)->image, -1);
       QCOMPARE(page->RowRecord(row)->ap_status, int(kStatusAnnounced));
       // Neither the web page nor the name of an announced device.

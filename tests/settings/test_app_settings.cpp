@@ -63,6 +63,13 @@ TEST_F(AppSettingsTest, DefaultsWithoutSettingFile) {
   EXPECT_EQ(s.ProgramDirectory, GetExeDirectory());
 }
 
+TEST_F(AppSettingsTest, BuiltInDefaultsAreWhatAMissingFileGives) {
+  AppSettings read = ReadAppSettings();
+  read.VersionText.clear();
+  read.ProgramDirectory.clear();
+  EXPECT_TRUE(read == DefaultAppSettings());
+}
+
 TEST_F(AppSettingsTest, ValuesFromFile) {
   UseSettings(
       "[Color]\r\nChildBkColor=0,0,255\r\nLineColor = 10, 20, 30\r\n"

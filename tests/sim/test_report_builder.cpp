@@ -6,6 +6,7 @@
 
 #include "protocol/datagram.h"
 #include "sim/population.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ SimDevice SampleDevice() {
   PopulationPlan plan;
   plan.seed = 7;
   SimDevice device = GenerateDevice(plan, 5);
-  PutDeviceText("北区基站-6", {reinterpret_cast<uint8_t*>(device.settings.ap_name), 32},
-                device.settings.ap_name_len);
+  SetAreaText(device.settings.ap_name, device.settings.ap_name_len, "北区基站-6");
   return device;
 }
 
@@ -99,19 +99,6 @@ TEST(ReportBuilder, DatagramHeaderCarriesModelMacAndLength) {
   EXPECT_EQ(0, std::memcmp(datagram.data() + 8, device.mac.data(), 6));
   EXPECT_EQ(datagram[14] | (datagram[15] << 8), 40);
   EXPECT_EQ(datagram[16], 0xab);
-}
-
-TEST(ReportBuilder, DeviceTextIsCutAtACharacterBoundary) {
-  uint8_t area[32];
-  uint8_t length = 0;
-  // Eleven three-byte characters are 33 bytes; ten fit.
-  PutDeviceText("一二三四五六七八九十百", area, length);
-  EXPECT_EQ(length, 30);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(area), length), "一二三四五六七八九十");
-  EXPECT_EQ(area[30], 0);
-  PutDeviceText("abc", area, length);
-  EXPECT_EQ(length, 3);
-  EXPECT_EQ(area[3], 0);
 }
 
 }  // namespace

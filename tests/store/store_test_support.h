@@ -12,18 +12,9 @@
 
 #include "store/ap_info_stu.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 #include "store/sql_management.h"
 #include "tests/util/temp_directory.h"
-
-inline void SetText(char* area, uint8_t& length, std::size_t areaSize, std::string_view text) {
-  std::memset(area, 0, areaSize);
-  const std::size_t n = std::min(text.size(), areaSize);
-  std::memcpy(area, text.data(), n);
-  length = static_cast<uint8_t>(n);
-}
-
-#define SET_TEXT(device, field, text) \
-  SetText((device).field, (device).field##_len, sizeof((device).field), (text))
 
 inline std::string MacOf(int index) {
   char text[18];
@@ -45,9 +36,9 @@ inline ap_info_stu MakeDevice(int index, std::string_view ip = {}) {
                  : std::string(ip);
   const IpBytes bytes = ParseIpText(ipText);
   std::memcpy(device.ip, bytes.data(), bytes.size());
-  SET_TEXT(device, ap_name, "Device " + std::to_string(index));
-  SET_TEXT(device, version, "V1.0." + std::to_string(index));
-  SET_TEXT(device, ssid, "Net" + std::to_string(index));
+  SetAreaText(device.ap_name, device.ap_name_len, "Device " + std::to_string(index));
+  SetAreaText(device.version, device.version_len, "V1.0." + std::to_string(index));
+  SetAreaText(device.ssid, device.ssid_len, "Net" + std::to_string(index));
   device.channel = 36;
   device.tx_power = 20;
   return device;

@@ -91,9 +91,9 @@ class DeviceSearch : public StoreTest {
   void Add(int index, std::string_view ip, std::string_view name, std::string_view ssid = "net",
            std::string_view version = "V1") {
     ap_info_stu device = MakeDevice(index, ip);
-    SET_TEXT(device, ap_name, name);
-    SET_TEXT(device, ssid, ssid);
-    SET_TEXT(device, version, version);
+    SetAreaText(device.ap_name, device.ap_name_len, name);
+    SetAreaText(device.ssid, device.ssid_len, ssid);
+    SetAreaText(device.version, device.version_len, version);
     ASSERT_TRUE(store().UpsertDevice(device));
   }
 
@@ -131,7 +131,7 @@ TEST_F(DeviceSearch, NumberColumnsMatchTheirDecimalText) {
   ap_info_stu device = MakeDevice(1);
   device.channel = 149;
   device.tx_power = 27;
-  SET_TEXT(device, ap_name, "radio");
+  SetAreaText(device.ap_name, device.ap_name_len, "radio");
   ASSERT_TRUE(store().UpsertDevice(device));
   Add(2, "10.0.0.2", "other");
   EXPECT_EQ(Found("149"), std::vector<std::string>{"radio"});
@@ -208,14 +208,14 @@ TEST_F(DevicePages, EverySortKeyInBothDirections) {
     const std::string ip = "192.168." + std::to_string(i % 3) + "." + std::to_string(200 - i * 5);
     ap_info_stu device = MakeDevice(index, ip);
     device.mac[9] = (i % 4 == 0) ? 'A' : 'a';  // MAC texts differing only in case sort together
-    SET_TEXT(device, ap_name, names[i % 7]);
+    SetAreaText(device.ap_name, device.ap_name_len, names[i % 7]);
     device.ap_type = static_cast<uint16_t>(i % 5 == 0 ? 266 : 1 + i % 4);
     device.work_mode = static_cast<uint8_t>(1 + i % 7);
-    SET_TEXT(device, ssid, i % 2 ? "Net" : "net-" + std::to_string(i % 6));
+    SetAreaText(device.ssid, device.ssid_len, i % 2 ? "Net" : "net-" + std::to_string(i % 6));
     device.channel = static_cast<uint8_t>((i * 13) % 5 * 36);
     device.secure_mode = static_cast<uint8_t>(i % 7);
     device.tx_power = static_cast<uint8_t>(10 + i % 9);
-    SET_TEXT(device, version, i % 3 ? "V1.2" : "v1.10");
+    SetAreaText(device.version, device.version_len, i % 3 ? "V1.2" : "v1.10");
     device.bridge_transparent = static_cast<uint8_t>(i % 2);
     device.tdmaEn = static_cast<uint8_t>((i / 2) % 2);
     device.up_time = static_cast<uint32_t>((i * 7919) % 1000);

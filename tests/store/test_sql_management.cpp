@@ -276,7 +276,7 @@ TEST_F(DeviceStore, TwoReportsGiveOneRowAndTheSecondOverwritesStatusAndFields) {
   EXPECT_EQ(store().GetDeviceStatus(MacOf(1)), kStatusRestarting);
   EXPECT_EQ(AllMacs(1, 1, "Restarting"), std::vector<std::string>{MacOf(1)});
 
-  SET_TEXT(device, ap_name, "Renamed");
+  SetAreaText(device.ap_name, device.ap_name_len, "Renamed");
   device.ap_status = kStatusUpgradeFail;  // the record's status is never stored
   ASSERT_TRUE(store().UpsertDevice(device));
   ASSERT_TRUE(store().UpsertDevice(device));  // the same report again changes nothing
@@ -394,8 +394,8 @@ ap_info_stu FullDevice() {
   std::memcpy(d.ip_gateway, addresses[2], 4);
   std::memcpy(d.ip_dns1, addresses[3], 4);
   std::memcpy(d.ip_dns2, addresses[4], 4);
-  SET_TEXT(d, ap_name, "Tower \xE5\x8C\x97 west");
-  SET_TEXT(d, version, "V3.2.1 build 77");
+  SetAreaText(d.ap_name, d.ap_name_len, "Tower \xE5\x8C\x97 west");
+  SetAreaText(d.version, d.version_len, "V3.2.1 build 77");
   d.restart_en = 1;
   d.restart_type = 2;
   d.restart_time = 0xbeef;
@@ -415,26 +415,26 @@ ap_info_stu FullDevice() {
   d.ssid_hide = 1;
   const uint8_t ssidMac[6] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf6};
   std::memcpy(d.ssid_mac, ssidMac, 6);
-  SET_TEXT(d, ssid, "Backhaul-5G");
+  SetAreaText(d.ssid, d.ssid_len, "Backhaul-5G");
   d.secure_mode = 3;
   d.wpapsk_auth_type = 2;
-  SET_TEXT(d, wpapsk_key_value, std::string(64, 'k'));
+  SetAreaText(d.wpapsk_key_value, d.wpapsk_key_value_len, std::string(64, 'k'));
   d.wpapsk_key_time = 86400;
   d.wep_auth_type = 1;
   d.wep_key_index = 2;
   d.wep_key_type0 = 1;
-  SET_TEXT(d, wep_key_value0, "0123456789abcdef0123456789");
+  SetAreaText(d.wep_key_value0, d.wep_key_value0_len, "0123456789abcdef0123456789");
   d.wep_key_type1 = 2;
-  SET_TEXT(d, wep_key_value1, "key1");
+  SetAreaText(d.wep_key_value1, d.wep_key_value1_len, "key1");
   d.wep_key_type2 = 3;
-  SET_TEXT(d, wep_key_value2, "key2");
+  SetAreaText(d.wep_key_value2, d.wep_key_value2_len, "key2");
   d.wep_key_type3 = 4;
-  SET_TEXT(d, wep_key_value3, "key3");
+  SetAreaText(d.wep_key_value3, d.wep_key_value3_len, "key3");
   const uint8_t radius[4] = {10, 20, 30, 40};
   std::memcpy(d.wpa_radius_ip, radius, 4);
   d.wpa_radius_port = 1812;
   d.wpa_auth_type = 1;
-  SET_TEXT(d, wpa_key, "radius secret");
+  SetAreaText(d.wpa_key, d.wpa_key_len, "radius secret");
   d.wpa_key_time = 3600;
   d.ssid_count = 2;
   d.vlan_en = 1;
@@ -462,7 +462,7 @@ TEST_F(DeviceStore, GetDeviceGivesBackEveryStoredFieldAndZeroElsewhere) {
   reported.bridge_work_mode = 2;
   reported.bridge_mac[0] = 0x99;
   reported.bridge_channel = 11;
-  SET_TEXT(reported, bridge_ssid, "peer");
+  SetAreaText(reported.bridge_ssid, reported.bridge_ssid_len, "peer");
   std::memset(reported.bridge_security, 0x44, sizeof reported.bridge_security);
   reported.unnamed_757 = 1;
   reported.unnamed_764 = 0x1234;
@@ -495,10 +495,10 @@ TEST_F(DeviceStore, TextsAreCutToTheirAreaAtACharacterBoundary) {
   // 29 letters, then a three-byte character ending at byte 32; the length
   // byte claims 31, so the character is cut and must go as a whole.
   const std::string name = std::string(29, 'n') + "\xE5\x8C\x97";
-  SET_TEXT(device, ap_name, name);
+  SetAreaText(device.ap_name, device.ap_name_len, name);
   device.ap_name_len = 31;
   // A length byte beyond the area counts as the whole area.
-  SET_TEXT(device, ssid, std::string(32, 's'));
+  SetAreaText(device.ssid, device.ssid_len, std::string(32, 's'));
   device.ssid_len = 200;
   ASSERT_TRUE(store().UpsertDevice(device));
 

@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
 
   std::string languageDir = FindProgramResource("Languages").parent_path().string() + "/";
   LoadLanguage(languageDir);
-  const AppSettings settings = ReadAppSettings();
   CApplicationApp app;
-  app.style = SkinStyleFromSettings(settings);
-  app.versionText = QString::fromStdString(settings.VersionText);
+  app.style = ReadAppSettings();
+  app.versionText = QString::fromStdString(app.style.VersionText);
   app.skin = BuildSkinPaths(FindProgramResource("Skin").string(), LanguageId());
 
   // An engine that is never started: the system tool page still lists the
