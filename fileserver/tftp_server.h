@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fileserver/transfer.h"
-#include "fileserver/unique_fd.h"
+#include "util/unique_fd.h"
 
 class TftpServer {
  public:
