@@ -451,17 +451,18 @@ TEST(FileServerProgram, ServesOnTheListedAddressesOnly) {
   TempDirectory temp;
   fs::create_directory(temp.path() / "served");
   temp.Write("served/fw.bin", "firmware");
+  std::ofstream(temp.path() / "served" / ServerProcess::kProbeName) << "listed";
   const fs::path ini = temp.path() / "FileServer.ini";
   ServerProcess server;
-  ASSERT_TRUE(server.Start(temp.path() / "served", temp.path()));
-  server.Stop();
-  ASSERT_TRUE(WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini));
   ASSERT_TRUE(server.StartCommand(
       [&](uint16_t port) {
-        WriteIniValue("SERVER", "Port", std::to_string(port), ini);
+        ServerProcess::WriteIni(ini, temp.path() / "served", port);
+        // Blanks around items and a repeated address are accepted.
+        WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini);
         return std::vector<std::string>{FILESERVER_PATH, "--config", ini.string()};
       },
-      ServerProcess::kProbeName, temp.path().string(), temp.path() / "server.log"));
+      ServerProcess::kProbeName, "listed", temp.path() / "server.log"))
+      << server.Log();
   // An address without a listener answers with ICMP, which curl waits out.
   const auto fetch = [&](const std::string& address) {
     return RunCommand("curl -sf -m 3 -o " + (temp.path() / "copy").string() + " tftp://" + address +
