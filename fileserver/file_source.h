@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fileserver/tftp_request.h"
-#include "fileserver/unique_fd.h"
+#include "util/unique_fd.h"
 
 class FileSource {
  public:

@@ -1,46 +1,67 @@
-// FileServer: serves the firmware folder named in FileServer.ini to the devices
-// over TFTP. Usage: FileServer [settings file]; by default FileServer.ini
-// beside the program.
+// FileServer: serves the folder named in its settings file to the devices over
+// TFTP (read requests only), until SIGTERM, SIGINT or SIGHUP.
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "fileserver/pkexec_caller.h"
 #include "fileserver/server_config.h"
 #include "fileserver/tftp_server.h"
 #include "util/program_paths.h"
 
 namespace {
 
-// Started through pkexec, the server runs as root only to bind its port; it
-// then goes back to the user who started it, so that this user's program can
-// end it again and the files are read with that user's rights.
-bool DropPkexecPrivileges(std::string& error) {
-  const char* uidText = std::getenv("PKEXEC_UID");
-  if (::geteuid() != 0 || uidText == nullptr) return true;
-  uid_t uid = 0;
-  const char* end = uidText + std::strlen(uidText);
-  if (std::from_chars(uidText, end, uid).ptr != end || uid == 0) return true;
-  const passwd* user = ::getpwuid(uid);
-  const gid_t gid = user != nullptr ? user->pw_gid : static_cast<gid_t>(uid);
-  if ((user != nullptr ? ::initgroups(user->pw_name, gid) : ::setgroups(0, nullptr)) != 0 ||
-      ::setgid(gid) != 0 || ::setuid(uid) != 0) {
-    error = std::string("cannot return to user ") + uidText + ": " + std::strerror(errno);
-    return false;
+constexpr const char* kUsage =
+    "Usage: FileServer [--config FILE]\n"
+    "       FileServer FILE\n"
+    "Serves the folder named by Directory in section SERVER of the settings file\n"
+    "FILE over TFTP, read requests only, until ended. Without FILE it reads\n"
+    "FileServer.ini beside the program. Keys of section SERVER:\n"
+    "  Directory  the folder served (required; relative to FILE's folder)\n"
+    "  Port       the UDP port (default 69)\n"
+    "  Address    local IPv4 addresses to serve on, comma-separated\n"
+    "             (default: every local address)\n"
+    "Started through pkexec, it reads FILE and the folder as the calling user\n"
+    "and becomes that user once the port is bound.\n";
+
+struct Arguments {
+  bool help = false;
+  std::optional<std::filesystem::path> settingsFile;
+  std::string error;  // bad usage when not empty
+};
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments parsed;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    std::optional<std::string_view> file;
+    if (argument == "-h" || argument == "--help") {
+      parsed.help = true;
+    } else if (argument == "--config") {
+      if (i + 1 == argc)
+        parsed.error = "--config needs a settings file";
+      else
+        file = argv[++i];
+    } else if (argument.starts_with("-")) {
+      parsed.error = "unknown option " + std::string(argument);
+    } else {
+      file = argument;
+    }
+    if (file && parsed.settingsFile) parsed.error = "more than one settings file";
+    if (file && file->empty()) parsed.error = "an empty settings file name";
+    if (file) parsed.settingsFile = std::filesystem::path(*file);
+    if (!parsed.error.empty()) break;
   }
-  ::prctl(PR_SET_DUMPABLE, 1);
-  return true;
+  return parsed;
 }
 
 int Fail(const std::string& message, int code) {
@@ -51,19 +72,30 @@ int Fail(const std::string& message, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) return Fail("usage: FileServer [settings file]", 2);
+  const Arguments arguments = ParseArguments(argc, argv);
+  if (!arguments.error.empty()) {
+    std::fprintf(stderr, "FileServer: %s\n%s", arguments.error.c_str(), kUsage);
+    return 2;
+  }
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const std::filesystem::path iniFile =
-      argc == 2 ? std::filesystem::path(argv[1])
-                : std::filesystem::path(GetExeDirectory() + "FileServer.ini");
+      arguments.settingsFile.value_or(std::filesystem::path(GetExeDirectory() + "FileServer.ini"));
+
+  std::string error;
+  const std::optional<CPkexecCaller> caller = CPkexecCaller::Find();
+  if (caller && !caller->ActAsCaller(error)) return Fail(error, 1);
   const ConfigResult config = LoadServerConfig(iniFile);
   if (!config.ok) return Fail(config.error, 2);
-
   UniqueFd directory(::open(config.config.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory.Valid()) {
     return Fail(
         "cannot open the folder " + config.config.directory.string() + ": " + std::strerror(errno),
         2);
   }
+  if (caller && !caller->ActAsRoot(error)) return Fail(error, 1);
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -74,10 +106,9 @@ int main(int argc, char** argv) {
   UniqueFd stop(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!stop.Valid()) return Fail(std::string("cannot watch signals: ") + std::strerror(errno), 1);
 
-  std::string error;
-  auto server = TftpServer::Create(std::move(directory), config.config.address, config.config.port,
-                                   Transfer::Timing{}, error);
+  auto server = TftpServer::Create(std::move(directory), config.config.addresses,
+                                   config.config.port, Transfer::Timing{}, error);
   if (!server) return Fail(error, 1);
-  if (!DropPkexecPrivileges(error)) return Fail(error, 1);
+  if (caller && !caller->Become(error)) return Fail(error, 1);
   return server->Run(stop.Get()) ? 0 : 1;
 }

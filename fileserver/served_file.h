@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fileserver/tftp_request.h"
-#include "fileserver/unique_fd.h"
+#include "util/unique_fd.h"
 
 struct OpenedFile {
   UniqueFd fd;  // valid on success

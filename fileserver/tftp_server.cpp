@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint64_t kListenerId = 0;
-constexpr uint64_t kStopId = 1;
+constexpr uint64_t kStopId = 0;
+constexpr uint64_t kFirstListenerId = 1;
 constexpr int kSendBufferBytes = 4 * 1024 * 1024;
 constexpr int kReceiveBufferBytes = 1024 * 1024;
 constexpr std::size_t kMaxDatagram = 65536;
@@ -77,20 +77,16 @@ const char* StateText(Transfer::State state) {
   return "running";
 }
 
-}  // namespace
-
-std::unique_ptr<TftpServer> TftpServer::Create(UniqueFd directory, in_addr address, uint16_t port,
-                                               Transfer::Timing timing, std::string& error) {
+// A socket bound to address:port that reports each request's local address.
+UniqueFd Listen(in_addr address, uint16_t port, std::string& error) {
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr = address;
   local.sin_port = htons(port);
-  const std::string where = PeerText(local);
-
   UniqueFd listener(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!listener.Valid()) {
     error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
-    return nullptr;
+    return listener;
   }
   const int on = 1;
   // The address a request was sent to is the one its transfer answers from.
@@ -98,34 +94,51 @@ std::unique_ptr<TftpServer> TftpServer::Create(UniqueFd directory, in_addr addre
   SetBuffers(listener.Get());
   if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     const int bindError = errno;
-    error = "cannot listen on UDP " + where + ": " + std::strerror(bindError);
+    error = "cannot listen on UDP " + PeerText(local) + ": " + std::strerror(bindError);
     if (bindError == EACCES && port < 1024) {
       error += " (ports below 1024 need root or the cap_net_bind_service capability)";
     }
-    return nullptr;
+    return UniqueFd();
   }
+  return listener;
+}
+
+}  // namespace
+
+std::unique_ptr<TftpServer> TftpServer::Create(UniqueFd directory,
+                                               const std::vector<in_addr>& addresses, uint16_t port,
+                                               Transfer::Timing timing, std::string& error) {
+  std::vector<in_addr> bound = addresses;
+  if (bound.empty()) bound.push_back(in_addr{htonl(INADDR_ANY)});
   UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
   if (!epoll.Valid()) {
     error = std::string("cannot create the event loop: ") + std::strerror(errno);
     return nullptr;
   }
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.u64 = kListenerId;
-  if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, listener.Get(), &event) != 0) {
-    error = std::string("cannot watch the socket: ") + std::strerror(errno);
-    return nullptr;
+  std::vector<UniqueFd> listeners;
+  for (const in_addr& address : bound) {
+    UniqueFd listener = Listen(address, port, error);
+    if (!listener.Valid()) return nullptr;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kFirstListenerId + listeners.size();
+    if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, listener.Get(), &event) != 0) {
+      error = std::string("cannot watch the socket: ") + std::strerror(errno);
+      return nullptr;
+    }
+    listeners.push_back(std::move(listener));
   }
   return std::unique_ptr<TftpServer>(
-      new TftpServer(std::move(directory), std::move(listener), std::move(epoll), timing));
+      new TftpServer(std::move(directory), std::move(listeners), std::move(epoll), timing));
 }
 
-TftpServer::TftpServer(UniqueFd directory, UniqueFd listener, UniqueFd epoll,
+TftpServer::TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, UniqueFd epoll,
                        Transfer::Timing timing)
     : directory_(std::move(directory)),
-      listener_(std::move(listener)),
+      listeners_(std::move(listeners)),
       epoll_(std::move(epoll)),
       timing_(timing),
+      nextId_(kFirstListenerId + listeners_.size()),
       receiveBuffer_(kMaxDatagram) {}
 
 bool TftpServer::Run(int stopFd) {
@@ -144,8 +157,8 @@ bool TftpServer::Run(int stopFd) {
     for (int i = 0; i < ready; ++i) {
       const uint64_t id = events[i].data.u64;
       if (id == kStopId) return true;
-      if (id == kListenerId) {
-        OnRequest();
+      if (id - kFirstListenerId < listeners_.size()) {
+        OnRequest(listeners_[id - kFirstListenerId].Get());
       } else {
         OnSessionReadable(id);
       }
@@ -162,7 +175,7 @@ int TftpServer::NextTimeoutMs(Clock::time_point now) const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
 }
 
-void TftpServer::OnRequest() {
+void TftpServer::OnRequest(int listener) {
   sockaddr_in peer{};
   iovec iov{receiveBuffer_.data(), receiveBuffer_.size()};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -173,7 +186,7 @@ void TftpServer::OnRequest() {
   message.msg_iovlen = 1;
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  const ssize_t got = ::recvmsg(listener_.Get(), &message, 0);
+  const ssize_t got = ::recvmsg(listener, &message, 0);
   if (got < 0 || message.msg_namelen != sizeof peer || peer.sin_family != AF_INET) return;
 
   in_addr local{};
@@ -200,10 +213,10 @@ void TftpServer::OnRequest() {
     session.transfer->Abandon("replaced by a new request from the client");
     FinishIfEnded(id, session);
   }
-  StartSession(peer, local, packet);
+  StartSession(listener, peer, local, packet);
 }
 
-void TftpServer::StartSession(const sockaddr_in& peer, const in_addr& local,
+void TftpServer::StartSession(int listener, const sockaddr_in& peer, const in_addr& local,
                               std::span<const std::byte> packet) {
   const auto started = Clock::now();
   UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -213,7 +226,7 @@ void TftpServer::StartSession(const sockaddr_in& peer, const in_addr& local,
   if (!socket.Valid() ||
       ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
     const int socketError = errno;
-    SendError(listener_.Get(), TftpErrorCode::kNotDefined, "Server busy", peer);
+    SendError(listener, TftpErrorCode::kNotDefined, "Server busy", peer);
     std::fprintf(stderr, "%s refused: no socket for the transfer: %s\n", PeerText(peer).c_str(),
                  std::strerror(socketError));
     return;

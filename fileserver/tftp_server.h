@@ -1,6 +1,6 @@
 #pragma once
-// The server's event loop: one thread, one epoll set, the listening socket and
-// one socket per transfer (a fresh transfer ID as RFC 1350 asks), and one
+// The server's event loop: one thread, one epoll set, one listening socket per
+// served address and one socket per transfer (a fresh transfer ID as RFC 1350 asks), and one
 // timer heap for the retransmissions of every transfer. It answers refused
 // requests with their TFTP error, answers strangers on a transfer's port with
 // error 5 and prints one line per transfer on standard error.
@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "fileserver/transfer.h"
-#include "fileserver/unique_fd.h"
+#include "util/unique_fd.h"
 
 class TftpServer {
  public:
-  // Binds the listening socket; on failure returns nullptr and sets `error`
-  // to one line saying why. `directory` is a descriptor of the served folder.
-  static std::unique_ptr<TftpServer> Create(UniqueFd directory, in_addr address, uint16_t port,
+  // Binds a listening socket to each of `addresses` (one to every local
+  // address when empty); on failure returns nullptr and sets `error` to one
+  // line saying why. `directory` is a descriptor of the served folder.
+  static std::unique_ptr<TftpServer> Create(UniqueFd directory,
+                                            const std::vector<in_addr>& addresses, uint16_t port,
                                             Transfer::Timing timing, std::string& error);
 
   // Serves until `stopFd` becomes readable (a signalfd, an eventfd).
@@ -41,12 +43,13 @@ class TftpServer {
     std::unique_ptr<Transfer> transfer;
   };
 
-  TftpServer(UniqueFd directory, UniqueFd listener, UniqueFd epoll, Transfer::Timing timing);
+  TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, UniqueFd epoll,
+             Transfer::Timing timing);
 
-  void OnRequest();
+  void OnRequest(int listener);
   void OnSessionReadable(uint64_t id);
   void OnTimers(Clock::time_point now);
-  void StartSession(const sockaddr_in& peer, const in_addr& local,
+  void StartSession(int listener, const sockaddr_in& peer, const in_addr& local,
                     std::span<const std::byte> packet);
   void Flush(Session& session);
   // Removes the session when its transfer has ended; true when it did.
@@ -54,10 +57,10 @@ class TftpServer {
   int NextTimeoutMs(Clock::time_point now) const;
 
   UniqueFd directory_;
-  UniqueFd listener_;
+  std::vector<UniqueFd> listeners_;
   UniqueFd epoll_;
   Transfer::Timing timing_;
-  uint64_t nextId_ = 2;  // 0: the listener, 1: the stop descriptor
+  uint64_t nextId_;  // 0: the stop descriptor, 1 to listeners_.size(): the listeners
   std::unordered_map<uint64_t, Session> sessions_;
   // Requests retransmitted by a client whose transfer already runs are ignored.
   std::unordered_map<uint64_t, uint64_t> sessionByPeer_;

@@ -40,11 +40,7 @@ void CAdapterAddressList::Merge(const std::vector<HostNicsInfo>& adapters) {
 
 std::optional<std::string> CAdapterAddressList::LocalAddressFor(const std::string& deviceIp) const {
   std::lock_guard lock(mutex_);
-  for (const AdapterAddress& address : addresses_) {
-    if (!address.ip.empty() && IsInSameSubnet(address.ip, address.mask, deviceIp))
-      return address.ip;
-  }
-  return std::nullopt;
+  return LocalAddressIn(addresses_, deviceIp);
 }
 
 std::vector<AdapterAddress> CAdapterAddressList::Snapshot() const {
@@ -55,4 +51,25 @@ std::vector<AdapterAddress> CAdapterAddressList::Snapshot() const {
 void CAdapterAddressList::Clear() {
   std::lock_guard lock(mutex_);
   addresses_.clear();
+}
+
+std::optional<std::string> LocalAddressIn(const std::vector<AdapterAddress>& addresses,
+                                          std::string_view deviceIp) {
+  for (const AdapterAddress& address : addresses) {
+    if (!address.ip.empty() && IsInSameSubnet(address.ip, address.mask, deviceIp))
+      return address.ip;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> LocalAddressesFacing(const std::vector<AdapterAddress>& addresses,
+                                              const std::vector<std::string>& deviceIps) {
+  std::vector<std::string> facing;
+  for (const std::string& deviceIp : deviceIps) {
+    const std::optional<std::string> local = LocalAddressIn(addresses, deviceIp);
+    if (local && std::find(facing.begin(), facing.end(), *local) == facing.end()) {
+      facing.push_back(*local);
+    }
+  }
+  return facing;
 }

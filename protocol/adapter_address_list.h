@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostnics/host_nics_info.h"
@@ -32,3 +33,15 @@ class CAdapterAddressList {
   mutable std::mutex mutex_;
   std::vector<AdapterAddress> addresses_;
 };
+
+// The first of `addresses` whose subnet holds the device: the address the
+// engine sends to the device from.
+std::optional<std::string> LocalAddressIn(const std::vector<AdapterAddress>& addresses,
+                                          std::string_view deviceIp);
+
+// The local addresses through which the devices are reached, each once, in
+// the order of the devices. A device outside every local subnet adds none, so
+// the result is empty when no device can be reached. Used to bind the TFTP
+// server to the adapters that face the devices being upgraded.
+std::vector<std::string> LocalAddressesFacing(const std::vector<AdapterAddress>& addresses,
+                                              const std::vector<std::string>& deviceIps);

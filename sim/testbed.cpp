@@ -25,12 +25,20 @@ int RunCommand(const std::string& command, std::string& output) {
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Interface names are the network's name and three more characters, within
+// the kernel's 15.
+std::string ProcessUniqueName(const std::string& name) {
+  char suffix[5];
+  std::snprintf(suffix, sizeof suffix, "%04x", static_cast<unsigned>(getpid()) & 0xffffu);
+  return name.substr(0, 6) + suffix;
+}
 }  // namespace
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
 TestNetwork::TestNetwork(std::string name, std::vector<std::string> subnets)
-    : name_(std::move(name)),
+    : name_(ProcessUniqueName(name)),
       subnets_(std::move(subnets)),
       programNs_(name_ + "-pc"),
       deviceNs_(name_ + "-dev") {}

@@ -20,7 +20,9 @@ bool RunningAsRoot();
 
 class TestNetwork {
  public:
-  // `name`: at most 10 characters; `subnets`: "10.77" and the like.
+  // `name`: its first 6 characters name the namespaces, followed by four hex
+  // digits of the process id, so that test runs of several build trees at the
+  // same time never share a namespace. `subnets`: "10.77" and the like.
   TestNetwork(std::string name, std::vector<std::string> subnets);
   ~TestNetwork();
   TestNetwork(const TestNetwork&) = delete;

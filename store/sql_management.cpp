@@ -14,6 +14,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sqlite_database.h"
+#include "util/runtime_directory.h"
 
 namespace {
 
@@ -67,14 +68,6 @@ std::vector<std::string> SchemaStatements() {
                          DeviceSortColumn(key) + ")");
   }
   return statements;
-}
-
-// A directory only this user can enter, made when missing.
-bool MakePrivateDirectory(const std::filesystem::path& directory) {
-  ::mkdir(directory.c_str(), 0700);
-  struct stat info {};
-  if (::lstat(directory.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 void FillScanEntry(const SqliteStatement& row, ScanEntry& entry) {
@@ -152,21 +145,13 @@ CSqlManagement& CSqlManagement::Instance() {
 }
 
 std::filesystem::path CSqlManagement::DefaultDatabasePath() {
-  const std::string program = APP_PROGRAM_NAME;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    const std::filesystem::path directory = std::filesystem::path(runtime) / program;
-    if (MakePrivateDirectory(directory)) return directory / kDatabaseFileName;
-  }
-  std::error_code error;
-  std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-  if (error) temporary = "/tmp";
-  const std::filesystem::path directory = temporary / (program + "-" + std::to_string(::geteuid()));
-  if (MakePrivateDirectory(directory)) return directory / kDatabaseFileName;
+  if (const auto directory = PrivateRuntimeDirectory()) return *directory / kDatabaseFileName;
   // Someone else holds that name: take a fresh directory of our own.
-  std::string pattern = (temporary / (program + "-XXXXXX")).string();
+  const std::string program = APP_PROGRAM_NAME;
+  std::string pattern = (TemporaryDirectory() / (program + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) != nullptr)
     return std::filesystem::path(pattern) / kDatabaseFileName;
-  return directory / kDatabaseFileName;
+  return TemporaryDirectory() / (program + "-" + std::to_string(::geteuid())) / kDatabaseFileName;
 }
 
 CSqlManagement::CSqlManagement(std::filesystem::path databasePath)

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "util/ini_document.h"
+#include "util/unique_fd.h"
 #include "util/utf8.h"
 
 namespace {
@@ -45,25 +46,6 @@ std::unordered_map<std::string, CachedDocument> cache;
 
 // Read-modify-write of a file must not interleave with another writer of this process.
 std::mutex writeMutex;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool ReadAll(int fd, std::string& bytes) {
   char buffer[65536];
@@ -102,10 +84,10 @@ std::shared_ptr<const IniDocument> LoadDocument(const std::filesystem::path& fil
     if (found != cache.end() && found->second.stamp == FileStamp::Of(info))
       return found->second.document;
   }
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   std::string bytes;
-  if (!ReadAll(fd.get(), bytes)) return nullptr;
+  if (!ReadAll(fd.Get(), bytes)) return nullptr;
   auto document = std::make_shared<const IniDocument>(DecodeIniBytes(bytes).text);
   std::lock_guard lock(cacheMutex);
   if (cache.size() >= kMaxCachedFiles && cache.find(key) == cache.end()) cache.clear();
@@ -128,10 +110,10 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
 
 bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   std::string temporary = target.string() + ".XXXXXX";
-  FileDescriptor fd(::mkstemp(temporary.data()));
-  if (fd.get() < 0) return false;
-  const bool written = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) &&
-                       ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+  UniqueFd fd(::mkstemp(temporary.data()));
+  if (fd.Get() < 0) return false;
+  const bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) &&
+                       ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
@@ -161,11 +143,11 @@ bool WriteIniValue(std::string_view section, std::string_view key, std::string_v
 
   IniText contents;
   mode_t mode = 0644;
-  FileDescriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() >= 0) {
+  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() >= 0) {
     struct stat info {};
     std::string bytes;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadAll(fd.get(), bytes))
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadAll(fd.Get(), bytes))
       return false;
     mode = info.st_mode & 07777;
     contents = DecodeIniBytes(bytes);

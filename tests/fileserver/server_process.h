@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -29,14 +30,28 @@ class ServerProcess {
   // Serves `directory`; `work` holds FileServer.ini and the captured log.
   bool Start(const std::filesystem::path& directory, const std::filesystem::path& work) {
     // Another test's server may hold a port: only our own folder holds this token.
-    token_ = work.string();
-    std::ofstream(directory / kProbeName) << token_;
+    const std::string token = work.string();
+    std::ofstream(directory / kProbeName) << token;
+    const std::filesystem::path ini = work / "FileServer.ini";
+    return StartCommand(
+        [&](uint16_t port) {
+          WriteIni(ini, directory, port);
+          return std::vector<std::string>{FILESERVER_PATH, ini.string()};
+        },
+        kProbeName, token, work / "server.log");
+  }
+
+  // Runs the command that `command(port)` prepares for each test port in
+  // turn, until the server it starts serves `probeName`, a file that starts
+  // with `probeStart` and that only this test serves, on that port.
+  bool StartCommand(const std::function<std::vector<std::string>(uint16_t)>& command,
+                    const std::string& probeName, const std::string& probeStart,
+                    const std::filesystem::path& log) {
+    logFile_ = log;
     for (uint16_t port = 16969; port < 17069; ++port) {
-      WriteIni(work / "FileServer.ini", directory, port);
-      logFile_ = work / "server.log";
-      pid_ = Spawn({FILESERVER_PATH, (work / "FileServer.ini").string()}, logFile_);
+      pid_ = Spawn(command(port), logFile_);
       if (pid_ < 0) return false;
-      if (WaitUntilServing(port)) {
+      if (WaitUntilServing(port, probeName, probeStart.substr(0, 512))) {
         port_ = port;
         return true;
       }
@@ -87,16 +102,17 @@ class ServerProcess {
 
  private:
   // The server is up once it serves the probe file of its own folder.
-  bool WaitUntilServing(uint16_t port) {
+  bool WaitUntilServing(uint16_t port, const std::string& probeName,
+                        const std::string& firstBlock) {
     UdpClient probe;
     for (int attempt = 0; attempt < 100; ++attempt) {
       if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
         return false;
       }
-      probe.SendTo(port, Request(1, kProbeName, "octet"));
+      probe.SendTo(port, Request(1, probeName, "octet"));
       const auto answer = probe.Receive(20);
-      if (answer && answer->bytes.size() >= 4 && Text(answer->bytes).substr(4) == token_) {
+      if (answer && answer->bytes.size() >= 4 && Text(answer->bytes).substr(4) == firstBlock) {
         probe.SendTo(answer->fromPort, Ack(1));
         return true;
       }
@@ -108,5 +124,4 @@ class ServerProcess {
   int status_ = 0;
   uint16_t port_ = 0;
   std::filesystem::path logFile_;
-  std::string token_;
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "fileserver/tftp_request.h"
@@ -17,6 +18,8 @@
 #include "tests/fileserver/server_process.h"
 #include "tests/fileserver/udp_client.h"
 #include "tests/util/temp_directory.h"
+#include "util/firmware_staging.h"
+#include "util/ini_file.h"
 
 namespace {
 
@@ -382,15 +385,236 @@ TEST(FileServerProgram, StartedThroughPkexecItServesAsTheCallingUser) {
   EXPECT_EQ(Text(std::span(answer->bytes).subspan(4)), "firmware");
 }
 
-TEST(FileServerProgram, MissingDirectoryKeyIsAnError) {
+struct BadStartCase {
+  const char* label;
+  std::vector<std::string> arguments;  // %d: the test folder
+  const char* settings;                // written to %d/FileServer.ini
+  const char* message;
+};
+
+class BadStartTest : public ::testing::TestWithParam<BadStartCase> {};
+
+TEST_P(BadStartTest, EndsWithUsageStatusAndOneReason) {
+  const BadStartCase& c = GetParam();
   TempDirectory temp;
-  temp.Write("FileServer.ini", "[SERVER]\nPort=16968\n");
-  const pid_t pid = ServerProcess::Spawn(
-      {FILESERVER_PATH, (temp.path() / "FileServer.ini").string()}, temp.path() / "server.log");
+  temp.Write("FileServer.ini", c.settings);
+  std::vector<std::string> arguments = {FILESERVER_PATH};
+  for (const std::string& argument : c.arguments) {
+    arguments.push_back(Expand(argument, {{"%d", temp.path().string()}}));
+  }
+  const pid_t pid = ServerProcess::Spawn(arguments, temp.path() / "server.log");
   int status = 0;
   ASSERT_EQ(WaitForExit(pid, status), 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-  EXPECT_NE(temp.Read("server.log").find("no Directory in section SERVER"), std::string::npos);
+  const std::string message = Expand(c.message, {{"%d", temp.path().string()}});
+  EXPECT_NE(temp.Read("server.log").find(message), std::string::npos) << temp.Read("server.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadStartTest,
+    ::testing::Values(
+        BadStartCase{"MissingDirectoryKey",
+                     {"--config", "%d/FileServer.ini"},
+                     "[SERVER]\nPort=16968\n",
+                     "no Directory in section SERVER"},
+        BadStartCase{"EmptyAddressInTheList",
+                     {"%d/FileServer.ini"},
+                     "[SERVER]\nDirectory=.\nPort=16968\nAddress=127.0.0.1,,127.0.0.2\n",
+                     "invalid Address \"127.0.0.1,,127.0.0.2\""},
+        BadStartCase{"MissingSettingsFile",
+                     {"--config", "%d/missing.ini"},
+                     "",
+                     "cannot read the settings file %d/missing.ini: No such file"},
+        BadStartCase{"ConfigWithoutAFile", {"--config"}, "", "--config needs a settings file"},
+        BadStartCase{"TwoSettingsFiles",
+                     {"--config", "%d/FileServer.ini", "%d/FileServer.ini"},
+                     "",
+                     "more than one settings file"},
+        BadStartCase{"UnknownOption", {"--port", "69"}, "", "unknown option --port"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST(FileServerProgram, UsageNamesTheSettingsFileAndItsKeys) {
+  FILE* pipe = ::popen((std::string(FILESERVER_PATH) + " --help").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  EXPECT_EQ(::pclose(pipe), 0);
+  for (const char* part : {"Usage: FileServer [--config FILE]", "FileServer.ini beside the program",
+                           "Directory", "Port", "Address", "comma-separated"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+}
+
+TEST(FileServerProgram, ServesOnTheListedAddressesOnly) {
+  if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
+  TempDirectory temp;
+  fs::create_directory(temp.path() / "served");
+  temp.Write("served/fw.bin", "firmware");
+  std::ofstream(temp.path() / "served" / ServerProcess::kProbeName) << "listed";
+  const fs::path ini = temp.path() / "FileServer.ini";
+  ServerProcess server;
+  ASSERT_TRUE(server.StartCommand(
+      [&](uint16_t port) {
+        ServerProcess::WriteIni(ini, temp.path() / "served", port);
+        // Blanks around items and a repeated address are accepted.
+        WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini);
+        return std::vector<std::string>{FILESERVER_PATH, "--config", ini.string()};
+      },
+      ServerProcess::kProbeName, "listed", temp.path() / "server.log"))
+      << server.Log();
+  // An address without a listener answers with ICMP, which curl waits out.
+  const auto fetch = [&](const std::string& address) {
+    return RunCommand("curl -sf -m 3 -o " + (temp.path() / "copy").string() + " tftp://" + address +
+                      ":" + std::to_string(server.port()) + "/fw.bin");
+  };
+  EXPECT_EQ(fetch("127.0.0.1"), 0);
+  EXPECT_EQ(fetch("127.0.0.2"), 0);
+  EXPECT_EQ(temp.Read("copy"), "firmware");
+  EXPECT_NE(fetch("127.0.0.3"), 0) << "served on an address that is not listed";
+}
+
+// An upgrade's firmware, staged as the program stages it, served by the
+// program started with --config on the staged settings.
+class StagedFirmwareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty());
+    firmware_ = RandomBytes(200000, 3);
+    temp_.Write("Downloads/fw-2.1.bin", firmware_);
+    temp_.Write("Downloads/bank-statement.pdf", "private\n");
+    fs::create_directory(temp_.path() / "runtime");
+    std::string error;
+    staging_ = CFirmwareStaging::Create(temp_.path() / "Downloads/fw-2.1.bin", {0, {"127.0.0.1"}},
+                                        temp_.path() / "runtime", error);
+    ASSERT_TRUE(staging_) << error;
+  }
+
+  // Starts `program` (by default the built one) through `prefix` with
+  // --config on the staged settings.
+  bool StartServer(const std::vector<std::string>& prefix = {},
+                   const std::string& program = FILESERVER_PATH,
+                   const std::function<void()>& afterWrite = {}) {
+    return server_.StartCommand(
+        [&](uint16_t port) {
+          WriteIniValue("SERVER", "Port", std::to_string(port), staging_->SettingsFile());
+          if (afterWrite) afterWrite();
+          std::vector<std::string> command = prefix;
+          command.insert(command.end(), {program, "--config", staging_->SettingsFile().string()});
+          return command;
+        },
+        "fw-2.1.bin", firmware_, temp_.path() / "server.log");
+  }
+
+  int Fetch(const std::string& name) {
+    return RunCommand("curl -sf -o " + (temp_.path() / "copy").string() +
+                      " tftp://127.0.0.1:" + std::to_string(server_.port()) + "/" + name);
+  }
+
+  TempDirectory temp_;
+  std::string firmware_;
+  std::unique_ptr<CFirmwareStaging> staging_;
+  ServerProcess server_;
+};
+
+TEST_F(StagedFirmwareTest, OnlyTheChosenFileCanBeFetched) {
+  if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
+  ASSERT_TRUE(StartServer()) << server_.Log();
+  ASSERT_EQ(Fetch("fw-2.1.bin"), 0);
+  EXPECT_TRUE(temp_.Read("copy") == firmware_);
+  EXPECT_NE(Fetch("bank-statement.pdf"), 0) << "a file beside the firmware was served";
+  EXPECT_NE(Fetch("FileServer.ini"), 0) << "the server's settings were served";
+  // Nor by a way out of the served folder.
+  for (const char* name : {"../FileServer.ini", "../../../Downloads/bank-statement.pdf"}) {
+    UdpClient client;
+    client.SendTo(server_.port(), Request(1, name, "octet"));
+    const auto answer = client.Receive();
+    ASSERT_TRUE(answer) << name;
+    EXPECT_EQ(U16At(answer->bytes, 0), static_cast<uint16_t>(TftpOpcode::kError)) << name;
+  }
+}
+
+TEST(FileServerProgram, WithoutConfigItReadsFileServerIniBesideItself) {
+  TempDirectory temp;
+  const fs::path program = temp.path() / "bin/service/FileServer";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(FILESERVER_PATH, program);
+  fs::create_directory(temp.path() / "served");
+  std::ofstream(temp.path() / "served" / ServerProcess::kProbeName) << "beside";
+  ServerProcess server;
+  ASSERT_TRUE(server.StartCommand(
+      [&](uint16_t port) {
+        ServerProcess::WriteIni(program.parent_path() / "FileServer.ini", temp.path() / "served",
+                                port);
+        return std::vector<std::string>{program.string()};
+      },
+      ServerProcess::kProbeName, "beside", temp.path() / "server.log"))
+      << server.Log();
+}
+
+TEST_F(StagedFirmwareTest, AnUpgradeWorksWhenTheProgramsFolderIsReadOnly) {
+  if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
+  const fs::path bin = temp_.path() / "installed/bin";
+  const fs::path program = bin / "service/FileServer";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(FILESERVER_PATH, program);
+  ASSERT_EQ(std::system(("chmod -R a-w '" + bin.string() + "'").c_str()), 0);
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    // Root writes into a folder without write bits: a read-only mount stops
+    // even root, as a system folder stops the user. The write test proves it.
+    if (!HaveTool("unshare")) GTEST_SKIP() << "unshare is not installed";
+    prefix = {"/usr/bin/unshare",
+              "-m",
+              "--propagation",
+              "private",
+              "/bin/sh",
+              "-c",
+              "d=\"$1\"; shift; mount --bind -o ro \"$d\" \"$d\" || exit 3; "
+              "touch \"$d/x\" 2>/dev/null && exit 4; exec \"$@\"",
+              "sh",
+              bin.string()};
+  }
+  const bool started = StartServer(prefix, program.string());
+  ASSERT_TRUE(started) << server_.Log();
+  ASSERT_EQ(Fetch("fw-2.1.bin"), 0);
+  EXPECT_TRUE(temp_.Read("copy") == firmware_);
+  server_.Stop();
+  std::set<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(bin)) {
+    written.insert(fs::relative(entry.path(), bin).string());
+  }
+  EXPECT_EQ(written, (std::set<std::string>{"service", "service/FileServer"}));
+  std::system(("chmod -R u+w '" + bin.string() + "'").c_str());
+}
+
+TEST_F(StagedFirmwareTest, StartedThroughPkexecItReadsTheCallersPrivateFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, as under pkexec";
+  if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
+  // The runtime folder and everything staged belong to the caller, 0700.
+  fs::permissions(temp_.path(), fs::perms::owner_all | fs::perms::others_exec);
+  const std::string giveToCaller = "chown -R 65534:65534 '" + (temp_.path() / "runtime").string() +
+                                   "' '" + (temp_.path() / "Downloads").string() + "'";
+  fs::permissions(temp_.path() / "runtime", fs::perms::owner_all);
+  ::setenv("PKEXEC_UID", "65534", 1);
+  const bool started = StartServer({}, FILESERVER_PATH, [&] { std::system(giveToCaller.c_str()); });
+  ASSERT_TRUE(started) << server_.Log();
+  ASSERT_EQ(Fetch("fw-2.1.bin"), 0);
+  EXPECT_TRUE(temp_.Read("copy") == firmware_);
+
+  // Settings only root may read are not read for the caller.
+  temp_.Write("root-only.ini", "[SERVER]\nDirectory=Downloads\nPort=16968\n");
+  fs::permissions(temp_.path() / "root-only.ini", fs::perms::owner_read | fs::perms::owner_write);
+  const pid_t pid =
+      ServerProcess::Spawn({FILESERVER_PATH, "--config", (temp_.path() / "root-only.ini").string()},
+                           temp_.path() / "refused.log");
+  ::unsetenv("PKEXEC_UID");
+  int status = 0;
+  ASSERT_EQ(WaitForExit(pid, status), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  EXPECT_NE(temp_.Read("refused.log").find("cannot read the settings file"), std::string::npos)
+      << temp_.Read("refused.log");
+  EXPECT_NE(temp_.Read("refused.log").find("Permission denied"), std::string::npos);
 }
 
 }  // namespace

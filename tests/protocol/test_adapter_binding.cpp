@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/adapter_address_list.h"
 #include "protocol/host_nics_library.h"
 #include "protocol/subnet.h"
 #include "tests/protocol/engine_fixture.h"
@@ -40,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AdapterBinding, EachSubnetIsReachedThroughItsOwnAdapter) {
-  EngineFixture f({{"eth0", {{"10.77.0.1", "255.255.0.0"}}},
-                   {"eth1", {{"192.168.8.2", "255.255.255.0"}}}});
+  EngineFixture f(
+      {{"eth0", {{"10.77.0.1", "255.255.0.0"}}}, {"eth1", {{"192.168.8.2", "255.255.255.0"}}}});
   ASSERT_TRUE(f.engine->SendToDevice("192.168.8.40", kMsgReboot, {}, kMac, false));
   ASSERT_TRUE(f.engine->SendToDevice("10.77.3.3", kMsgReboot, {}, kMac, false));
   const auto sent = f.transport->Sent();
@@ -72,6 +73,28 @@ TEST(AdapterBinding, AddressListFollowsThePcsAddresses) {
   EXPECT_TRUE(f.engine->RefreshAdapters().empty());
   EXPECT_TRUE(f.engine->AdapterAddresses().empty());
   EXPECT_FALSE(f.engine->SendToDevice("10.77.5.5", kMsgReboot, {}, kMac, false));
+}
+
+TEST(AdapterBinding, TheFileServerFacesTheAddressesTheDevicesAreReachedThrough) {
+  // Two addresses share 10.77/16: the older one is used, as for every send.
+  EngineFixture f({{"eth0", {{"10.77.0.1", "255.255.0.0"}, {"10.77.0.2", "255.255.0.0"}}},
+                   {"eth1", {{"192.168.8.2", "255.255.255.0"}}}});
+  const auto addresses = f.engine->AdapterAddresses();
+  const std::vector<std::string> devices = {"10.77.3.3", "192.168.8.40", "10.77.9.9", "172.16.0.5"};
+  EXPECT_EQ(LocalAddressesFacing(addresses, devices),
+            (std::vector<std::string>{"10.77.0.1", "192.168.8.2"}));
+  for (const std::string& device : devices) {
+    if (!LocalAddressIn(addresses, device)) {
+      EXPECT_FALSE(f.engine->SendToDevice(device, kMsgReboot, {}, kMac, false)) << device;
+      continue;
+    }
+    ASSERT_TRUE(f.engine->SendToDevice(device, kMsgReboot, {}, kMac, false)) << device;
+    EXPECT_EQ(f.transport->Sent().back().address, *LocalAddressIn(addresses, device)) << device;
+  }
+  EXPECT_EQ(LocalAddressesFacing(addresses, {"10.77.3.3", "10.77.200.1"}),
+            std::vector<std::string>{"10.77.0.1"});
+  EXPECT_TRUE(LocalAddressesFacing(addresses, {"172.16.0.5", ""}).empty());
+  EXPECT_TRUE(LocalAddressesFacing({}, devices).empty());
 }
 
 TEST(AdapterBinding, RefreshKeepsOnlyAdaptersWithAUsableFirstAddress) {

@@ -24,6 +24,9 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Gives the descriptor up without closing it, for a caller that closes it
+  // itself and checks the result.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

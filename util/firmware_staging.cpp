@@ -1,0 +1,153 @@
+#include "util/firmware_staging.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "util/ini_file.h"
+#include "util/runtime_directory.h"
+#include "util/unique_fd.h"
+
+namespace {
+
+constexpr std::size_t kCopyChunkBytes = 1 << 20;
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+std::string Because() { return std::string(": ") + std::strerror(errno); }
+
+// Copies the whole of `from` (read from its start) to `to`; errno tells why not.
+bool CopyAll(int from, int to) {
+  std::string buffer(kCopyChunkBytes, '\0');
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    offset += got;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put =
+          ::write(to, buffer.data() + written, static_cast<std::size_t>(got - written));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return false;
+      written += put;
+    }
+  }
+}
+
+std::string JoinAddresses(const std::vector<std::string>& addresses) {
+  std::string joined;
+  for (const std::string& address : addresses) joined += (joined.empty() ? "" : ",") + address;
+  return joined;
+}
+
+}  // namespace
+
+std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(const std::filesystem::path& firmware,
+                                                           const ServerSettings& settings,
+                                                           std::string& error) {
+  const std::optional<std::filesystem::path> runtime = PrivateRuntimeDirectory();
+  return Create(firmware, settings, runtime ? *runtime : TemporaryDirectory(), error);
+}
+
+std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(
+    const std::filesystem::path& firmware, const ServerSettings& settings,
+    const std::filesystem::path& runtimeDirectory, std::string& error) {
+  for (const std::string& address : settings.addresses) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+      error = "invalid address \"" + address + "\" for the file server";
+      return nullptr;
+    }
+  }
+  // The server's parameters group a path in double quotes.
+  if (runtimeDirectory.string().find('"') != std::string::npos) {
+    error = "cannot hand the folder " + runtimeDirectory.string() +
+            " to the file server: its path holds a double quote";
+    return nullptr;
+  }
+  // Non-blocking, so that a FIFO picked by mistake cannot hang the open.
+  UniqueFd source(::open(firmware.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!source.Valid()) {
+    error = "cannot open the firmware file " + Quoted(firmware) + Because();
+    return nullptr;
+  }
+  std::string pattern = (runtimeDirectory / "upgrade-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot create a private folder for the firmware in " + Quoted(runtimeDirectory) +
+            Because();
+    return nullptr;
+  }
+  // From here on the destructor removes whatever was made.
+  std::unique_ptr<CFirmwareStaging> staging(new CFirmwareStaging(pattern));
+  if (!staging->Stage(source.Get(), firmware, error) || !staging->WriteSettings(settings, error)) {
+    return nullptr;
+  }
+  return staging;
+}
+
+CFirmwareStaging::CFirmwareStaging(std::filesystem::path directory)
+    : directory_(std::move(directory)) {}
+
+CFirmwareStaging::~CFirmwareStaging() {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+bool CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware,
+                             std::string& error) {
+  struct stat info {};
+  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "the firmware file " + Quoted(firmware) + " is not a regular file";
+    return false;
+  }
+  fileName_ = firmware.filename().string();
+  fileSize_ = static_cast<uint64_t>(info.st_size);
+  if (::mkdir(ServedDirectory().c_str(), 0700) != 0) {
+    error = "cannot create the folder " + Quoted(ServedDirectory()) + Because();
+    return false;
+  }
+  const std::filesystem::path staged = StagedFile();
+  // The descriptor's own file, so that the file checked above is the one staged.
+  const std::string opened = "/proc/self/fd/" + std::to_string(source);
+  linked_ = ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, staged.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (!linked_) {
+    // Another file system, or a file the user may not link (protected_hardlinks).
+    UniqueFd copy(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy.Valid() || !CopyAll(source, copy.Get()) || ::close(copy.Release()) != 0) {
+      error = "cannot copy the firmware file " + Quoted(firmware) + " to " +
+              Quoted(ServedDirectory()) + Because();
+      return false;
+    }
+  }
+  struct stat stagedInfo {};
+  if (::stat(staged.c_str(), &stagedInfo) != 0 ||
+      static_cast<uint64_t>(stagedInfo.st_size) != fileSize_) {
+    error = "the copy of " + Quoted(firmware) + " in " + Quoted(ServedDirectory()) +
+            " does not have the file's " + std::to_string(fileSize_) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+bool CFirmwareStaging::WriteSettings(const ServerSettings& settings, std::string& error) const {
+  const std::filesystem::path file = SettingsFile();
+  const bool written =
+      WriteIniValue("SERVER", "Directory", ServedDirectory().string(), file) &&
+      WriteIniValue("SERVER", "Port", std::to_string(settings.port), file) &&
+      (settings.addresses.empty() ||
+       WriteIniValue("SERVER", "Address", JoinAddresses(settings.addresses), file));
+  if (!written) error = "cannot write the file server's settings in " + Quoted(file);
+  return written;
+}
+
+std::string CFirmwareStaging::ServerParameters() const {
+  return "--config \"" + SettingsFile().string() + "\"";
+}

@@ -1,0 +1,80 @@
+#pragma once
+// CFirmwareStaging: the firmware file of one upgrade, set apart so that the
+// TFTP server serves that file and nothing else. The TFTP server has no
+// authentication and answers anyone on the segment, so it must never serve
+// the folder the file was picked from (Downloads, the home folder...).
+//
+// Create() makes a fresh directory of the user's own (mode 0700) in the
+// program's private runtime directory, holding
+//   FileServer.ini   the server's settings: section SERVER, Directory = the
+//                    "firmware" folder below, Port, and Address when given;
+//   firmware/        (0700) only the chosen file, under its own name: a hard
+//                    link where the file system allows it, else a copy whose
+//                    size is checked.
+// The settings file stays out of the served folder, so it cannot be fetched
+// either. Nothing is written beside the program, whose folder may be
+// read-only once installed.
+//
+// The object owns the directory: it is removed with everything in it when the
+// object is destroyed, and by Create() itself when a step fails half-way. Not
+// copyable; create and destroy it on the thread that runs the upgrade.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFirmwareStaging {
+ public:
+  struct ServerSettings {
+    uint16_t port = 69;
+    // Local IPv4 addresses to serve on; empty: every local address.
+    std::vector<std::string> addresses;
+  };
+
+  static constexpr std::string_view kSettingsFileName = "FileServer.ini";
+  static constexpr std::string_view kServedFolderName = "firmware";
+
+  // Stages `firmware` below the program's private runtime directory (see
+  // PrivateRuntimeDirectory; the temporary directory when it has none).
+  // nullptr on failure, with `error` set to one line that names the file or
+  // folder and what failed.
+  static std::unique_ptr<CFirmwareStaging> Create(const std::filesystem::path& firmware,
+                                                  const ServerSettings& settings,
+                                                  std::string& error);
+  // The same below `runtimeDirectory`, which must exist.
+  static std::unique_ptr<CFirmwareStaging> Create(const std::filesystem::path& firmware,
+                                                  const ServerSettings& settings,
+                                                  const std::filesystem::path& runtimeDirectory,
+                                                  std::string& error);
+
+  ~CFirmwareStaging();
+  CFirmwareStaging(const CFirmwareStaging&) = delete;
+  CFirmwareStaging& operator=(const CFirmwareStaging&) = delete;
+
+  // The private directory that holds everything below.
+  const std::filesystem::path& Directory() const { return directory_; }
+  // What the server serves: holds only the staged file.
+  std::filesystem::path ServedDirectory() const { return directory_ / kServedFolderName; }
+  std::filesystem::path SettingsFile() const { return directory_ / kSettingsFileName; }
+  std::filesystem::path StagedFile() const { return ServedDirectory() / fileName_; }
+  // The chosen file's own name and size: what the upgrade command announces.
+  const std::string& FileName() const { return fileName_; }
+  uint64_t FileSize() const { return fileSize_; }
+  // True for a hard link, false for a copy.
+  bool IsLinked() const { return linked_; }
+  // The server's parameters in the form RunProgram takes: --config "FILE".
+  std::string ServerParameters() const;
+
+ private:
+  explicit CFirmwareStaging(std::filesystem::path directory);
+  bool Stage(int source, const std::filesystem::path& firmware, std::string& error);
+  bool WriteSettings(const ServerSettings& settings, std::string& error) const;
+
+  std::filesystem::path directory_;
+  std::string fileName_;
+  uint64_t fileSize_ = 0;
+  bool linked_ = false;
+};
