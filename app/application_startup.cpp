@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/page_factory.h"
+#include "app/stop_signals.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
@@ -24,14 +26,21 @@ std::string LanguageDirectory() {
   return dir;
 }
 // For benchmarks and smoke tests: APP_REPORT_SHOWN names a file written once
-// the main window is on screen; with APP_HIDE_WHEN_SHOWN the window then
-// hides, as it does into the notification area.
-void ReportShown(CApplicationDlg& window) {
+// the main window is on screen, with what the program found: the product name
+// as the language file gives it and the skin's background picture. With
+// APP_HIDE_WHEN_SHOWN the window then hides, as it does into the notification
+// area.
+void ReportShown(CApplicationDlg& window, const CApplicationApp& app) {
   const QString file = qEnvironmentVariable("APP_REPORT_SHOWN");
   if (file.isEmpty()) return;
-  QTimer::singleShot(0, &window, [&window, file] {
+  QTimer::singleShot(0, &window, [&window, &app, file] {
+    const QString background = app.SkinFile(app.skin.mainBackground);
+    const QString report = QStringLiteral("shown\nproduct %1\nskin %2 %3\n")
+                               .arg(Tr("DIZOdariridav"), background,
+                                    QImage(background).isNull() ? QStringLiteral("missing")
+                                                                : QStringLiteral("loaded"));
     QFile shown(file);
-    if (shown.open(QIODevice::WriteOnly)) shown.write("shown\n");
+    if (shown.open(QIODevice::WriteOnly)) shown.write(report.toUtf8());
     if (qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window.hide();
   });
 }
@@ -68,8 +77,10 @@ int RunApplication(int argc, char** argv) {
     CApplicationDlg window(app, MainWindowOptions{{}, {}, DefaultPageFactory(app)});
     QObject::connect(&window, &QDialog::finished, &application,
                      [&application] { application.quit(); });
+    // A stop signal ends the program as the Exit command does.
+    const CStopSignals stopSignals([&window] { window.accept(); });
     window.show();
-    ReportShown(window);
+    ReportShown(window, app);
     if (!app.store->IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));
