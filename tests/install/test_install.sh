@@ -41,7 +41,8 @@ for file in bin/Application bin/devicectl share/Application/libHostNics.so \
   share/Application/Languages/Language.ini share/Application/Languages/Chinese.lng \
   share/Application/README.md share/applications/wireless-device-manager.desktop \
   share/icons/hicolor/scalable/apps/wireless-device-manager.svg \
-  share/man/man1/devicectl.1.gz lib/firewalld/services/wireless-device-manager.xml; do
+  share/man/man1/devicectl.1.gz share/man/man1/Application.1.gz \
+  lib/firewalld/services/wireless-device-manager.xml; do
   [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
 for size in 16 22 24 32 48 64 128 256; do
