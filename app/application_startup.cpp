@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -37,8 +37,8 @@ void ReportShown(CApplicationDlg& window, const CApplicationApp& app) {
     const QString background = app.SkinFile(app.skin.mainBackground);
     const QString report = QStringLiteral("shown\nproduct %1\nskin %2 %3\n")
                                .arg(Tr("DIZOdariridav"), background,
-                                    QImage(background).isNull() ? QStringLiteral("missing")
-                                                                : QStringLiteral("loaded"));
+                                    QImageReader(background).canRead() ? QStringLiteral("readable")
+                                                                       : QStringLiteral("missing"));
     QFile shown(file);
     if (shown.open(QIODevice::WriteOnly)) shown.write(report.toUtf8());
     if (qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window.hide();

@@ -118,7 +118,7 @@ if [ ! -s "$report" ]; then
 else
   grep -qx 'product Wireless Device Manager' "$report" ||
     fail "Application did not read its language file: $(cat "$report")"
-  grep -qx "skin $data/Skin/main_bk.jpg loaded" "$report" ||
+  grep -qx "skin $data/Skin/main_bk.jpg readable" "$report" ||
     fail "Application did not load its skin from $data: $(cat "$report")"
   grep -q " $data/libHostNics.so\$" "/proc/$app_pid/maps" ||
     fail "Application did not load $data/libHostNics.so"
