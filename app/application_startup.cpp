@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -26,14 +27,21 @@ std::string LanguageDirectory() {
   return dir;
 }
 // For benchmarks and smoke tests: APP_REPORT_SHOWN names a file written once
-// the main window is on screen; with APP_HIDE_WHEN_SHOWN the window then
-// hides, as it does into the notification area.
-void ReportShown(CApplicationDlg& window) {
+// the main window is on screen, with what the program found: the product name
+// as the language file gives it and the skin's background picture. With
+// APP_HIDE_WHEN_SHOWN the window then hides, as it does into the notification
+// area.
+void ReportShown(CApplicationDlg& window, const CApplicationApp& app) {
   const QString file = qEnvironmentVariable("APP_REPORT_SHOWN");
   if (file.isEmpty()) return;
-  QTimer::singleShot(0, &window, [&window, file] {
+  QTimer::singleShot(0, &window, [&window, &app, file] {
+    const QString background = app.SkinFile(app.skin.mainBackground);
+    const QString report = QStringLiteral("shown\nproduct %1\nskin %2 %3\n")
+                               .arg(Tr("DIZOdariridav"), background,
+                                    QImageReader(background).canRead() ? QStringLiteral("readable")
+                                                                       : QStringLiteral("missing"));
     QFile shown(file);
-    if (shown.open(QIODevice::WriteOnly)) shown.write("shown\n");
+    if (shown.open(QIODevice::WriteOnly)) shown.write(report.toUtf8());
     if (qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window.hide();
   });
 }
@@ -79,7 +87,7 @@ int RunApplication(int argc, char** argv) {
     });
     QObject::connect(&shutdownSignals, &CShutdownSignals::Received, &window, &QDialog::accept);
     window.show();
-    ReportShown(window);
+    ReportShown(window, app);
     if (!store.IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  # the icon's PNG sizes, and the .deb (CPack reads library dependencies with these)
+  librsvg2-bin dpkg-dev file
   # core libraries
   libsqlite3-dev
   # GUI
