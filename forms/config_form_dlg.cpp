@@ -38,14 +38,18 @@ CConfigFormDlg::CConfigFormDlg(const CApplicationApp& app, const char* titleKey,
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-CTStatic* CConfigFormDlg::AddLabel(int id, const char* key, const QRect& geometry) {
-  auto* label = new CTStatic(TrKey(key), this);
+CTStatic* MakeFormLabel(const CApplicationApp& app, QWidget* parent, int id, const char* key,
+                        const QRect& geometry) {
+  auto* label = new CTStatic(TrKey(key), parent);
   if (id != 0) label->setObjectName(ControlName(id));
   label->setGeometry(geometry);
-  label->SetStaticStyle(app_.style.fontName, app_.style.staticFontWeight,
-                        app_.style.staticFontHeight, app_.style.staticFontTextColor,
-                        app_.style.staticFontBkColor);
+  label->SetStaticStyle(app.style.fontName, app.style.staticFontWeight, app.style.staticFontHeight,
+                        app.style.staticFontTextColor, app.style.staticFontBkColor);
   return label;
+}
+
+CTStatic* CConfigFormDlg::AddLabel(int id, const char* key, const QRect& geometry) {
+  return MakeFormLabel(app_, this, id, key, geometry);
 }
 
 CTButtonPicture* CConfigFormDlg::AddTextButton(int id, const char* key, const QRect& geometry) {
