@@ -18,6 +18,8 @@
 struct WepKeyValue {
   std::string text;
   std::optional<int> format;  // 0 ASCII, 1 Hex
+
+  bool operator==(const WepKeyValue&) const = default;
 };
 
 // Texts are UTF-8 as typed. A list value is absent when its list selects
@@ -46,6 +48,8 @@ struct WirelessFormValues {
   std::string radiusPort;
   std::string radiusKey;
   std::string radiusKeyInterval;
+
+  bool operator==(const WirelessFormValues&) const = default;
 };
 
 // What the tab shows for a device before the user changes anything.
