@@ -5,7 +5,7 @@
 #include <QRect>
 
 namespace sub_form_layout {
-inline constexpr int kWidth = 310;
+inline constexpr int kWidth = 330;
 inline constexpr int kRowPitch = 34;
 inline constexpr int kRowHeight = 24;
 inline constexpr int kLabelWidth = 110;

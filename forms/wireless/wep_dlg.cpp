@@ -43,6 +43,7 @@ CWepDlg::CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial, 
   ShowChoiceList(defaultKey_, WepDefaultKeyList(initial.wepKeyIndex.value_or(-1)));
   for (int key = 0; key < kKeys; ++key) {
     keys_[key]->setText(QString::fromStdString(initial.wepKeys[key].text));
+    keys_[key]->setCursorPosition(0);  // a long key shows its beginning
     ShowChoiceList(formats_[key], WepKeyFormatList(initial.wepKeys[key].format.value_or(-1)));
   }
 }

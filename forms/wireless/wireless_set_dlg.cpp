@@ -27,7 +27,7 @@ constexpr int kLeftFieldWidth = 170;
 constexpr int kRightColumn = 350;
 constexpr int kRightLabelWidth = 110;
 constexpr int kRightField = 465;
-constexpr int kRightFieldWidth = 190;
+constexpr int kRightFieldWidth = 210;
 constexpr int kPowerWidth = 60;
 
 constexpr int kSsidLength = 32;

@@ -28,7 +28,7 @@ class QCheckBox;
 class CWirelessSetDlg : public CChildFormDlg {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 680;
+  static constexpr int kWidth = 700;
   static constexpr int kHeight = 300;
 
   CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& device, QWidget* parent);
