@@ -7,38 +7,13 @@
 
 #include "forms/wireless_rules/country_table.h"
 #include "store/record_text.h"
+#include "tests/forms/sample_wireless_device.h"
 
 namespace {
 
 constexpr std::size_t kBlockStart = offsetof(ap_info_stu, rf_count);
 
-ap_info_stu Device() {
-  ap_info_stu device{};
-  device.ap_type = 1;
-  device.rf_count = 1;
-  device.rf_en = 1;
-  device.rf_type = 0;
-  device.country_code = 0;  // CN
-  device.network_mode = 4;
-  device.bandwidth = 1;
-  device.channel = 6;
-  device.expand_channel = 1;
-  device.tx_power = 20;
-  device.tx_power_min = 10;
-  device.tx_power_max = 27;
-  device.ssid_rf_type = 0;
-  device.ssid_count = 1;
-  SetAreaText(device.ssid, device.ssid_len, "塔楼-北");
-  device.secure_mode = 3;
-  device.wpapsk_auth_type = 2;
-  SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "12345678");
-  device.wpapsk_key_time = 3600;
-  device.wep_key_index = 1;
-  SetAreaText(device.wep_key_value0, device.wep_key_value0_len, "abcde");
-  device.wpa_radius_port = 1812;
-  SetAreaText(device.wpa_key, device.wpa_key_len, "radius");
-  return device;
-}
+ap_info_stu Device() { return SampleWirelessDevice(); }
 
 // The block as a record, to read its fields by name.
 ap_info_stu AsRecord(const WirelessBlock& block) {

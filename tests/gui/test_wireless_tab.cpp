@@ -17,38 +17,12 @@
 #include "forms/wireless/wpa_dlg.h"
 #include "message_log.h"
 #include "store/record_text.h"
+#include "tests/forms/sample_wireless_device.h"
 
 namespace {
 
 ap_info_stu Device(uint8_t rfType, uint16_t apType, uint8_t mode, uint8_t bandwidth) {
-  ap_info_stu device{};
-  device.ap_type = apType;
-  device.rf_count = 1;
-  device.rf_en = 1;
-  device.rf_type = rfType;
-  device.country_code = 0;  // CN
-  device.network_mode = mode;
-  device.bandwidth = bandwidth;
-  device.channel = rfType == 0 ? 6 : 149;
-  device.expand_channel = 2;
-  device.tx_power = 20;
-  device.tx_power_min = 10;
-  device.tx_power_max = 27;
-  device.ssid_rf_type = rfType;
-  device.ssid_count = 1;
-  SetAreaText(device.ssid, device.ssid_len, "north-tower");
-  device.secure_mode = 3;
-  device.wpapsk_auth_type = 2;
-  SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "12345678");
-  device.wpapsk_key_time = 3600;
-  device.wep_key_index = 1;
-  SetAreaText(device.wep_key_value0, device.wep_key_value0_len, "abcde");
-  IpBytes server = ParseIpText("10.0.0.9");
-  std::copy(server.begin(), server.end(), device.wpa_radius_ip);
-  device.wpa_radius_port = 1812;
-  SetAreaText(device.wpa_key, device.wpa_key_len, "radius-secret");
-  device.wpa_key_time = 0;
-  return device;
+  return SampleWirelessDevice(rfType, apType, mode, bandwidth);
 }
 
 ap_info_stu TwoFourAp() { return Device(0, 1, 0, 0); }
