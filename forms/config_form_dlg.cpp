@@ -39,14 +39,19 @@ CConfigFormDlg::CConfigFormDlg(const CApplicationApp& app, const char* titleKey,
   connect(close_, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-CTStatic* CConfigFormDlg::AddLabel(int id, const char* key, const QRect& geometry) {
-  auto* label = new CTStatic(TrKey(key), this);
+CTStatic* MakeFormLabel(const CApplicationApp& app, QWidget* parent, int id, const char* key,
+                        const QRect& geometry) {
+  auto* label = new CTStatic(TrKey(key), parent);
   if (id != 0) label->setObjectName(ControlName(id));
   label->setGeometry(geometry);
-  label->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
-                        app_.style.StaticFontHeight, ToQColor(app_.style.StaticFontTextColor),
-                        ToQColor(app_.style.StaticFontBkColor));
+  label->SetStaticStyle(FontFace(app.style), app.style.StaticFontWeight,
+                        app.style.StaticFontHeight, ToQColor(app.style.StaticFontTextColor),
+                        ToQColor(app.style.StaticFontBkColor));
   return label;
+}
+
+CTStatic* CConfigFormDlg::AddLabel(int id, const char* key, const QRect& geometry) {
+  return MakeFormLabel(app_, this, id, key, geometry);
 }
 
 CTButtonPicture* CConfigFormDlg::AddTextButton(int id, const char* key, const QRect& geometry) {

@@ -44,3 +44,8 @@ class CConfigFormDlg : public CTDialog {
 
 // The object name of a control: its dialog identifier.
 QString ControlName(int id);
+
+// A label of a form in the skin's static font and colours; `id` 0 leaves it
+// without object name.
+CTStatic* MakeFormLabel(const CApplicationApp& app, QWidget* parent, int id, const char* key,
+                        const QRect& geometry);

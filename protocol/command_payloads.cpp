@@ -77,10 +77,20 @@ CommandPayload SetIpPayload(const IpBlock& block) {
   return payload;
 }
 
-CommandPayload SetWirelessPayload(const ap_info_stu& device) {
-  CommandPayload payload = Slice(device, kWirelessOffset, kSetWirelessPayloadSize);
+WirelessBlock WirelessBlockOf(const ap_info_stu& device) {
+  WirelessBlock block;
+  std::memcpy(block.data(), RecordBytes(device) + kWirelessOffset, block.size());
+  return block;
+}
+
+CommandPayload SetWirelessPayload(const WirelessBlock& block) {
+  CommandPayload payload(block.begin(), block.end());
   ConvertArea(&payload[offsetof(ap_info_stu, ssid) - kWirelessOffset]);
   return payload;
+}
+
+CommandPayload SetWirelessPayload(const ap_info_stu& device) {
+  return SetWirelessPayload(WirelessBlockOf(device));
 }
 
 CommandPayload SetRebootSchedulePayload(const ap_info_stu& device) {

@@ -6,6 +6,7 @@
 // travel back unchanged. reboot, factory_reset, upgrade_query and site_survey
 // carry no payload. Pure functions, any thread.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,7 +48,13 @@ IpBlock MultiDeviceIpBlock(const IpBytes& ip, const IpBytes& mask, const IpBytes
                            const IpBytes& dns1, const IpBytes& dns2);
 
 CommandPayload SetIpPayload(const IpBlock& block);
-// Record 124..451 with the SSID converted for the device and cut to 32 bytes.
+
+// The wireless block: record 124..451 (rf_count .. the byte after
+// ssid_count) as the record holds it, texts in the local code page.
+using WirelessBlock = std::array<uint8_t, kSetWirelessPayloadSize>;
+WirelessBlock WirelessBlockOf(const ap_info_stu& device);
+// The block with the SSID converted for the device and cut to 32 bytes.
+CommandPayload SetWirelessPayload(const WirelessBlock& block);
 CommandPayload SetWirelessPayload(const ap_info_stu& device);
 CommandPayload SetRebootSchedulePayload(const ap_info_stu& device);
 // The bridge block (record 452..755, bridge SSID converted) and the IP block.

@@ -24,8 +24,10 @@ enum DeviceStatus : int {
   kStatusAnnounced = 10,
 };
 
-// Operation mode of work_mode that the rules single out.
+// Operation modes of work_mode that the rules single out.
 inline constexpr uint8_t kWorkModeStation = 2;
+inline constexpr uint8_t kWorkModeRepeater = 3;  // Universal Repeater
+inline constexpr uint8_t kWorkModeWisp = 6;
 
 std::string ModelText(uint16_t code);
 uint16_t ModelCode(std::string_view name);

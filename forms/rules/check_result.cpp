@@ -2,10 +2,6 @@
 
 #include "i18n/language.h"
 
-namespace {
-
-// Fills the first two "%d" of a translated format. The format comes from a
-// language file, so it is never handed to printf.
 std::string FillRange(std::string format, int minimum, int maximum) {
   std::size_t pos = 0;
   for (const int value : {minimum, maximum}) {
@@ -17,8 +13,6 @@ std::string FillRange(std::string format, int minimum, int maximum) {
   }
   return format;
 }
-
-}  // namespace
 
 std::string MessageText(const CheckResult& result) {
   if (result.passed) return {};

@@ -63,3 +63,7 @@ struct CheckResult {
 // current language: a format is translated first and filled afterwards. Empty
 // for a passed check. Any thread, once the language has been loaded.
 std::string MessageText(const CheckResult& result);
+
+// Fills the first two "%d" of a translated format with the two numbers. The
+// format comes from a language file, so it is never handed to printf.
+std::string FillRange(std::string format, int minimum, int maximum);

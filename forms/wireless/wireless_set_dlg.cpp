@@ -1,0 +1,242 @@
+#include "forms/wireless/wireless_set_dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "controls/t_static.h"
+#include "forms/check_message.h"
+#include "forms/config_form_dlg.h"
+#include "forms/wireless/choice_combo.h"
+#include "forms/wireless/wep_dlg.h"
+#include "forms/wireless/wpa_dlg.h"
+#include "i18n/language.h"
+#include "i18n/window_translation.h"
+#include "store/record_text.h"
+
+namespace {
+constexpr int kTop = 16;
+constexpr int kRowPitch = 34;
+constexpr int kRowHeight = 24;
+constexpr int kLeftLabel = 20;
+constexpr int kLeftLabelWidth = 130;
+constexpr int kLeftField = 155;
+constexpr int kLeftFieldWidth = 170;
+constexpr int kRightColumn = 350;
+constexpr int kRightLabelWidth = 110;
+constexpr int kRightField = 465;
+constexpr int kRightFieldWidth = 210;
+constexpr int kPowerWidth = 60;
+
+constexpr int kSsidLength = 32;
+constexpr int kKeyLength = 64;
+constexpr int kIntervalLength = 5;
+constexpr int kPowerLength = 3;
+
+int RowTop(int row) { return kTop + row * kRowPitch; }
+QRect LeftLabel(int row) { return {kLeftLabel, RowTop(row), kLeftLabelWidth, kRowHeight}; }
+QRect LeftField(int row) { return {kLeftField, RowTop(row), kLeftFieldWidth, kRowHeight}; }
+QRect RightLabel(int row) { return {kRightColumn, RowTop(row), kRightLabelWidth, kRowHeight}; }
+QRect RightField(int row) { return {kRightField, RowTop(row), kRightFieldWidth, kRowHeight}; }
+
+// Left column rows.
+enum {
+  kSsidRow,
+  kHideRow,
+  kModeRow,
+  kBandwidthRow,
+  kPowerRow,
+  kCountryRow,
+  kChannelRow,
+  kExtensionRow
+};
+// Right column rows; the sub-forms start at the cipher row.
+enum { kSecurityRow, kCipherRow, kKeyRow, kIntervalRow };
+
+struct CipherSpec {
+  int id;
+  const char* key;
+  int left;
+  int width;
+};
+constexpr CipherSpec kCipherSpecs[] = {{1051, TextKey("AES"), kRightField, 50},
+                                       {1052, TextKey("TKIP"), kRightField + 52, 56},
+                                       {1053, TextKey("TKIP&&AES"), kRightField + 110, 95}};
+}  // namespace
+
+CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& device,
+                                 QWidget* parent)
+    : CChildFormDlg(app, QSize(kWidth, kHeight), parent),
+      device_(device),
+      context_(RadioContextOf(device)),
+      locks_(LocksFor(device.work_mode)),
+      radio_(InitialRadioChoices(device)),
+      ssid_(AddEdit(1010, kSsidLength, Input::kAnyText, LeftField(kSsidRow))),
+      hideSsid_(new QCheckBox(TrKey("Wireless_ssid_hide"), this)),
+      wirelessMode_(AddList(1013, LeftField(kModeRow))),
+      bandwidth_(AddList(1016, LeftField(kBandwidthRow))),
+      power_(AddEdit(1056, kPowerLength, Input::kDigits,
+                     QRect(kLeftField, RowTop(kPowerRow), kPowerWidth, kRowHeight))),
+      powerRange_(AddLabel(nullptr, QRect(kLeftField + kPowerWidth + 6, RowTop(kPowerRow),
+                                          kLeftFieldWidth - kPowerWidth - 6, kRowHeight))),
+      country_(AddList(1071, LeftField(kCountryRow))),
+      channel_(AddList(1014, LeftField(kChannelRow))),
+      extensionChannel_(AddList(1094, LeftField(kExtensionRow))),
+      securityMode_(AddList(1015, RightField(kSecurityRow))),
+      cipherGroup_(new QButtonGroup(this)),
+      key_(AddEdit(1054, kKeyLength, Input::kAnyText, RightField(kKeyRow))),
+      keyInterval_(AddEdit(1072, kIntervalLength, Input::kDigits, RightField(kIntervalRow))) {
+  setObjectName(QStringLiteral("CWirelessSetDlg"));
+  AddLabel(TextKey("Wireless_ssid"), LeftLabel(kSsidRow));
+  hideSsid_->setObjectName(ControlName(1123));
+  hideSsid_->setGeometry(LeftField(kHideRow));
+  AddLabel(TextKey("NetMode"), LeftLabel(kModeRow));
+  AddLabel(TextKey("BandWidth"), LeftLabel(kBandwidthRow));
+  AddLabel(TextKey("Wireless_power"), LeftLabel(kPowerRow));
+  powerRange_->setObjectName(ControlName(1149));
+  AddLabel(TextKey("Wireless_country"), LeftLabel(kCountryRow));
+  AddLabel(TextKey("Wireless_channel"), LeftLabel(kChannelRow));
+  AddLabel(TextKey("ExpandChannel"), LeftLabel(kExtensionRow));
+  AddLabel(TextKey("Wireless_secureMode"), RightLabel(kSecurityRow));
+  preSharedKeyControls_ = {AddLabel(TextKey("Wireless_AutoType"), RightLabel(kCipherRow)),
+                           AddLabel(TextKey("Wireless_Key"), RightLabel(kKeyRow)),
+                           AddLabel(TextKey("Wireless_Key_time"), RightLabel(kIntervalRow)), key_,
+                           keyInterval_};
+  for (int cipher = 0; cipher < static_cast<int>(ciphers_.size()); ++cipher) {
+    const CipherSpec& spec = kCipherSpecs[cipher];
+    ciphers_[cipher] = AddRadioButton(spec.id, spec.key,
+                                      QRect(spec.left, RowTop(kCipherRow), spec.width, kRowHeight));
+    cipherGroup_->addButton(ciphers_[cipher], cipher);
+    preSharedKeyControls_.push_back(ciphers_[cipher]);
+  }
+
+  const WirelessFormValues initial = WirelessFormValuesOf(device);
+  const QPoint subFormAt(kRightColumn, RowTop(kCipherRow));
+  wep_ = new CWepDlg(app, initial, this);
+  wep_->move(subFormAt);
+  radius_ = new CWpaDlg(app, initial, this);
+  radius_->move(subFormAt);
+
+  // Labels first; the lists are filled translated afterwards.
+  TranslateWindow(this);
+  ssid_->setText(QString::fromStdString(initial.ssid));
+  hideSsid_->setChecked(initial.ssidHide);
+  power_->setText(QString::fromStdString(initial.power));
+  powerRange_->setText(QString::fromStdString(
+      FillRange(TranslateText("(%d-%d)"), device.tx_power_min, device.tx_power_max)));
+  ShowChoiceList(country_, radio_.countries, !locks_.channelLocked);
+  ShowChoiceList(wirelessMode_, radio_.wirelessModes, !locks_.radioLocked);
+  ShowBandwidths();
+  ShowChannels();
+  ShowChoiceList(securityMode_, SecurityModeList(device.secure_mode), !locks_.radioLocked);
+  if (initial.cipher >= 0) ciphers_[initial.cipher]->setChecked(true);
+  key_->setText(QString::fromStdString(initial.key));
+  keyInterval_->setText(QString::fromStdString(initial.keyInterval));
+  ssid_->setEnabled(!locks_.radioLocked);
+  hideSsid_->setEnabled(!locks_.radioLocked);
+  wep_->SetLocked(locks_.radioLocked);
+  radius_->SetLocked(locks_.radioLocked);
+  ShowSecurityControls();
+
+  connect(country_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    radio_.countries.selected = index;
+    AfterCountryChanged(context_, radio_);
+    ShowChannels();
+  });
+  connect(wirelessMode_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    radio_.wirelessModes.selected = index;
+    AfterWirelessModeChanged(context_, radio_);
+    ShowBandwidths();
+    ShowChannels();
+  });
+  connect(bandwidth_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    radio_.bandwidths.selected = index;
+    AfterBandwidthChanged(context_, radio_);
+    ShowChannels();
+  });
+  connect(channel_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    radio_.channels.selected = index;
+    AfterChannelChanged(context_, radio_);
+    ShowChoiceList(extensionChannel_, radio_.extensionChannels, !locks_.channelLocked);
+  });
+  connect(extensionChannel_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { radio_.extensionChannels.selected = index; });
+  connect(securityMode_, &QComboBox::currentIndexChanged, this,
+          &CWirelessSetDlg::ShowSecurityControls);
+}
+
+void CWirelessSetDlg::ShowBandwidths() { ShowChoiceList(bandwidth_, radio_.bandwidths); }
+
+void CWirelessSetDlg::ShowChannels() {
+  ShowChoiceList(channel_, radio_.channels, !locks_.channelLocked);
+  ShowChoiceList(extensionChannel_, radio_.extensionChannels, !locks_.channelLocked);
+}
+
+void CWirelessSetDlg::ShowSecurityControls() {
+  const std::optional<int> mode = ChoiceValue(securityMode_);
+  const SecurityControls shown = SecurityControlsFor(mode);
+  const bool editable = !locks_.radioLocked;
+  for (QWidget* control : preSharedKeyControls_) {
+    control->setVisible(shown.preSharedKey);
+    control->setEnabled(shown.preSharedKey && editable);
+  }
+  ciphers_[kCipherTkipAes]->setEnabled(shown.tkipAndAes && editable);
+  const int cipher = CipherForMode(mode, cipherGroup_->checkedId());
+  if (cipher >= 0 && cipher != cipherGroup_->checkedId()) ciphers_[cipher]->setChecked(true);
+  wep_->setVisible(shown.wepForm);
+  radius_->setVisible(shown.radiusForm);
+}
+
+WirelessFormValues CWirelessSetDlg::Values() const {
+  WirelessFormValues values;
+  values.ssid = ssid_->text().toStdString();
+  values.ssidHide = hideSsid_->isChecked();
+  values.countryRow = radio_.countries.SelectedValue();
+  values.wirelessMode = radio_.wirelessModes.SelectedValue();
+  values.bandwidth = radio_.bandwidths.SelectedValue();
+  values.channel = radio_.channels.SelectedValue();
+  values.extensionChannel = radio_.extensionChannels.SelectedValue();
+  values.power = power_->text().toStdString();
+  values.secureMode = ChoiceValue(securityMode_);
+  values.cipher = cipherGroup_->checkedId();
+  values.key = key_->text().toStdString();
+  values.keyInterval = keyInterval_->text().toStdString();
+  wep_->PutValues(values);
+  radius_->PutValues(values);
+  return values;
+}
+
+bool CWirelessSetDlg::Save(WirelessBlock& block, bool& changed) {
+  const WirelessFormValues values = Values();
+  const CheckResult check = CheckWirelessSettings(values, device_);
+  if (!check.passed) {
+    ShowCheckFailure(this, check);
+    MoveFocusTo(check.focus);
+    return false;
+  }
+  const WirelessSave save = BuildWirelessBlock(device_, values);
+  block = save.block;
+  changed = save.changed;
+  return true;
+}
+
+void CWirelessSetDlg::MoveFocusTo(FormField field) {
+  switch (field) {
+    case FormField::kSsid:
+      ssid_->setFocus();
+      break;
+    case FormField::kPower:
+      power_->setFocus();
+      break;
+    case FormField::kKeyInterval:
+      keyInterval_->setFocus();
+      break;
+    case FormField::kRadiusKeyInterval:
+      radius_->KeyInterval()->setFocus();
+      break;
+    default:
+      break;
+  }
+}

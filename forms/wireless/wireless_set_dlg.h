@@ -1,0 +1,90 @@
+#pragma once
+// CWirelessSetDlg: the Wireless tab of the management dialog: SSID and its
+// hiding, wireless mode, bandwidth, power, country, channel and extension
+// channel, and the security mode with its pre-shared key controls or its
+// WEP (CWepDlg) or RADIUS (CWpaDlg) sub-form. Every list and every reaction
+// comes from the wireless rules; the widgets only show them. The device's
+// operating mode locks what it takes from elsewhere.
+//
+// The tab works on its own copy of the Device record and reaches neither
+// the engine nor the store: Save checks the fields and hands back the new
+// wireless block. Without a parent it is a window of its own (tests,
+// screenshots). User-interface thread only.
+
+#include <array>
+
+#include "forms/child_form_dlg.h"
+#include "forms/rules/check_result.h"
+#include "forms/wireless_rules/control_states.h"
+#include "forms/wireless_rules/radio_choices.h"
+#include "forms/wireless_rules/wireless_settings.h"
+
+class CTStatic;
+class CWepDlg;
+class CWpaDlg;
+class QButtonGroup;
+class QCheckBox;
+
+class CWirelessSetDlg : public CChildFormDlg {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 700;
+  static constexpr int kHeight = 300;
+
+  CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& device, QWidget* parent);
+
+  // Runs the checks in the tab's order. A failure shows its message, moves
+  // the focus where the check says and returns false; every field keeps its
+  // value. Otherwise `block` is the new wireless block and `changed` tells
+  // whether it differs from the device's.
+  bool Save(WirelessBlock& block, bool& changed);
+  // What the fields hold now.
+  WirelessFormValues Values() const;
+
+  QLineEdit* Ssid() const { return ssid_; }
+  QCheckBox* HideSsid() const { return hideSsid_; }
+  QComboBox* WirelessMode() const { return wirelessMode_; }
+  QComboBox* Bandwidth() const { return bandwidth_; }
+  QLineEdit* Power() const { return power_; }
+  CTStatic* PowerRange() const { return powerRange_; }
+  QComboBox* Country() const { return country_; }
+  QComboBox* Channel() const { return channel_; }
+  QComboBox* ExtensionChannel() const { return extensionChannel_; }
+  QComboBox* SecurityMode() const { return securityMode_; }
+  // kCipherAes, kCipherTkip or kCipherTkipAes.
+  QRadioButton* CipherButton(int cipher) const { return ciphers_[cipher]; }
+  QLineEdit* Key() const { return key_; }
+  QLineEdit* KeyInterval() const { return keyInterval_; }
+  CWepDlg* WepForm() const { return wep_; }
+  CWpaDlg* RadiusForm() const { return radius_; }
+
+ private:
+  void ShowBandwidths();
+  void ShowChannels();
+  void ShowSecurityControls();
+  void MoveFocusTo(FormField field);
+
+  ap_info_stu device_;
+  RadioContext context_;
+  OperatingModeLocks locks_;
+  RadioChoices radio_;
+
+  QLineEdit* ssid_;
+  QCheckBox* hideSsid_;
+  QComboBox* wirelessMode_;
+  QComboBox* bandwidth_;
+  QLineEdit* power_;
+  CTStatic* powerRange_;
+  QComboBox* country_;
+  QComboBox* channel_;
+  QComboBox* extensionChannel_;
+  QComboBox* securityMode_;
+  std::array<QRadioButton*, 3> ciphers_{};
+  QButtonGroup* cipherGroup_;
+  QLineEdit* key_;
+  QLineEdit* keyInterval_;
+  // Cipher buttons, key, interval and their labels.
+  std::vector<QWidget*> preSharedKeyControls_;
+  CWepDlg* wep_;
+  CWpaDlg* radius_;
+};

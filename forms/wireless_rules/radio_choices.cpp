@@ -1,0 +1,68 @@
+#include "forms/wireless_rules/radio_choices.h"
+
+#include "forms/wireless_rules/control_states.h"
+
+namespace {
+
+int Selected(const ChoiceList& list, int otherwise) {
+  return list.SelectedValue().value_or(otherwise);
+}
+
+void RebuildExtension(const RadioContext& context, RadioChoices& choices, int expandChannel) {
+  choices.extensionChannels = ExtensionChannelList(
+      context.band, Selected(choices.wirelessModes, -1), Selected(choices.bandwidths, kBandwidth20),
+      choices.channels, expandChannel);
+}
+
+void RebuildChannels(const RadioContext& context, RadioChoices& choices, int channel,
+                     int expandChannel) {
+  choices.channels =
+      ChannelList(choices.countries.SelectedValue(), context.band,
+                  Selected(choices.bandwidths, kBandwidth20), context.apType, channel);
+  RebuildExtension(context, choices, expandChannel);
+}
+
+// The channel and the side the user picked stay picked while the lists are
+// rebuilt, where the new lists offer them.
+void KeepPicksAndRebuildChannels(const RadioContext& context, RadioChoices& choices) {
+  RebuildChannels(context, choices, Selected(choices.channels, kAutoChannel),
+                  Selected(choices.extensionChannels, kNoExtension));
+}
+
+}  // namespace
+
+RadioContext RadioContextOf(const ap_info_stu& device) {
+  return {BandOf(device.rf_type), device.ap_type, device.work_mode};
+}
+
+RadioChoices InitialRadioChoices(const ap_info_stu& device) {
+  const RadioContext context = RadioContextOf(device);
+  RadioChoices choices;
+  choices.countries = CountryList(CountryRowOfCode(device.country_code));
+  choices.wirelessModes = WirelessModeList(context.band, context.apType, device.network_mode);
+  choices.bandwidths = BandwidthList(context.band, context.apType,
+                                     Selected(choices.wirelessModes, -1), device.bandwidth);
+  RebuildChannels(context, choices, device.channel, device.expand_channel);
+  return choices;
+}
+
+void AfterCountryChanged(const RadioContext& context, RadioChoices& choices) {
+  RebuildChannels(context, choices, Selected(choices.channels, kAutoChannel), kNoExtension);
+}
+
+void AfterWirelessModeChanged(const RadioContext& context, RadioChoices& choices) {
+  choices.bandwidths =
+      BandwidthList(context.band, context.apType, Selected(choices.wirelessModes, -1),
+                    Selected(choices.bandwidths, kBandwidth20));
+  if (context.workMode == kWorkModeWisp) return;
+  KeepPicksAndRebuildChannels(context, choices);
+}
+
+void AfterBandwidthChanged(const RadioContext& context, RadioChoices& choices) {
+  if (!TabPicksChannel(context.workMode)) return;
+  KeepPicksAndRebuildChannels(context, choices);
+}
+
+void AfterChannelChanged(const RadioContext& context, RadioChoices& choices) {
+  RebuildExtension(context, choices, Selected(choices.extensionChannels, kNoExtension));
+}
