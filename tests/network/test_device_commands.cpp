@@ -124,6 +124,39 @@ TEST_F(CommandTest, RenameSwitchesAndSurveyAreAnsweredAndShowInTheNextReport) {
   EXPECT_EQ(Count(run.out, "\"tdmaEn\":1"), 1) << run.out;
 }
 
+TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {
+  const std::string file =
+      WriteDeviceFile("[device]\nwork_mode = 1\nbridge_transparent = 0\nname = roof\n");
+  const auto devices = Devices(file);
+  const std::string mac = Mac(devices[0]);
+  StartDevsim({"--file", file});
+  StartEngine();
+  ASSERT_TRUE(SearchUntilStored(1));
+  ap_info_stu device;
+  ASSERT_TRUE(Stored(mac, device));
+  const std::string ip = IpText(device.ip);
+  ASSERT_EQ(TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
+            "Off2");
+
+  // What the list shows at its next refresh is the stored record.
+  const auto storedName = [&] {
+    ap_info_stu now;
+    return Stored(mac, now) ? std::string(now.ap_name, now.ap_name_len) : std::string();
+  };
+  ASSERT_TRUE(engine_->SendToDevice(ip, kMsgSetName, SetNamePayload("mast 屋顶"), mac, true));
+  EXPECT_TRUE(WaitUntil([&] { return storedName() == "mast 屋顶"; }, 5s)) << storedName();
+
+  ASSERT_TRUE(engine_->SendToDevice(ip, kMsgSetTransparentBridge, SetTransparentBridgePayload(true),
+                                    mac, true));
+  const auto storedSwitch = [&] {
+    ap_info_stu now;
+    if (!Stored(mac, now)) return std::string();
+    return TransparentBridgeText(now.ap_type, now.work_mode, now.bridge_transparent);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return storedSwitch() == "On2"; }, 5s)) << storedSwitch();
+  EXPECT_EQ(store_->GetDeviceStatus(mac), kStatusOnline);
+}
+
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {
   const std::string file = WriteDeviceFile("[device]\n[device]\nreported_ip = 10.99.1.1\n");
   const auto devices = Devices(file);
