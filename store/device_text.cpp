@@ -12,10 +12,10 @@ struct ModelName {
 };
 
 constexpr ModelName kModels[] = {
-    {1, "KT100"},   {2, "KT200"},   {3, "KT300"},  {4, "KT400"},  {5, "KT500"},  {6, "KT600"},
-    {7, "KT700"},   {8, "KT800"},   {9, "KT900"},  {10, "KT1000"}, {11, "KT1100"},
-    {257, "LM10"},  {258, "LM20"},  {259, "LM30"}, {260, "LM40"}, {261, "LM50"}, {262, "LM60"},
-    {263, "LM70"},  {264, "LM80"},  {265, "LM90"}, {266, "LM100"}, {267, "LM110"},
+    {1, "KT100"},  {2, "KT200"},  {3, "KT300"},   {4, "KT400"},   {5, "KT500"},   {6, "KT600"},
+    {7, "KT700"},  {8, "KT800"},  {9, "KT900"},   {10, "KT1000"}, {11, "KT1100"}, {257, "LM10"},
+    {258, "LM20"}, {259, "LM30"}, {260, "LM40"},  {261, "LM50"},  {262, "LM60"},  {263, "LM70"},
+    {264, "LM80"}, {265, "LM90"}, {266, "LM100"}, {267, "LM110"},
 };
 
 std::string Translated(const char* key) { return TranslateText(key); }
@@ -86,8 +86,17 @@ bool IsStrictNameModel(uint16_t code) { return code == 4 || code == 261; }
 
 bool HasTdmaSwitch(uint16_t code) {
   switch (code) {
-    case 6: case 8: case 9: case 10: case 11: case 265: case 266: case 267: return true;
-    default: return false;
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 265:
+    case 266:
+    case 267:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -172,8 +181,8 @@ IpBytes ParseIpText(std::string_view text) {
 
 std::string MacText(const uint8_t mac[6]) {
   char text[18];
-  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
-                mac[3], mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
   return text;
 }
 
@@ -191,6 +200,6 @@ MacBytes ParseMacText(std::string_view text) {
 }
 
 uint32_t IpNumber(const uint8_t ip[4]) {
-  return static_cast<uint32_t>(ip[0]) | (static_cast<uint32_t>(ip[1]) << 8) |
-         (static_cast<uint32_t>(ip[2]) << 16) | (static_cast<uint32_t>(ip[3]) << 24);
+  return (static_cast<uint32_t>(ip[0]) << 24) | (static_cast<uint32_t>(ip[1]) << 16) |
+         (static_cast<uint32_t>(ip[2]) << 8) | static_cast<uint32_t>(ip[3]);
 }

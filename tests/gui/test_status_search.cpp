@@ -112,7 +112,7 @@ class TestStatusSearch : public QObject {
     bed_.page->OnPagingMessage(3);
     QCOMPARE(grid.GetRowCount(), 1 + 10);
     QCOMPARE(grid.GetItemText(10, 1), QStringLiteral("40"));
-    // Default order: IP descending, the last octet first.
+    // Default order: IP descending.
     bed_.page->Refresh(1);
     QCOMPARE(grid.GetItemText(1, 4), QStringLiteral("10.77.1.40"));
   }
