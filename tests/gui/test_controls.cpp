@@ -325,6 +325,31 @@ class TestControls : public QObject {
     QCOMPARE(button.CurrentTextColour(), QColor(153, 153, 153));
   }
 
+  // A picture smaller than the button is the face its caption is centred on;
+  // a caption wider than the face is drawn smaller, never past the edges.
+  void captionsSitOnThePictureFace() {
+    CTButtonPicture button;
+    button.resize(100, 34);
+    button.SetImage(SkinFile("btn_search.bmp"));  // 80×28
+    button.SetFontSpec(QStringLiteral("Arial"), 0, 15);
+    button.setText(QStringLiteral("Search"));
+    const QFont skinFont = button.CurrentFont();
+    QVERIFY(qAbs(button.CaptionRect().center().x() - 40) <= 1);
+    QVERIFY(qAbs(button.CaptionRect().center().y() - 14) <= 1);
+
+    button.setText(QString::fromUtf8("设置透明网桥设置"));
+    QVERIFY(QFontInfo(button.CurrentFont()).pixelSize() < QFontInfo(skinFont).pixelSize());
+    QVERIFY(button.CaptionRect().left() >= 0);
+    QVERIFY(button.CaptionRect().right() < 80);
+
+    // Stretched over the whole button, the picture leaves the whole button as face.
+    button.resize(60, 20);
+    button.setText(QStringLiteral("Set IP"));
+    QVERIFY(qAbs(button.CaptionRect().center().x() - 30) <= 1);
+    button.setText(QStringLiteral("A caption far too long for any button"));
+    QCOMPARE(QFontInfo(button.CurrentFont()).pixelSize(), CTButtonPicture::kMinCaptionPixelSize);
+  }
+
   void missingNormalPictureMeansNone() {
     CTButtonPicture button;
     button.SetImages(SkinFile("missing.bmp"), SkinFile("bt_menu_search_down.bmp"),

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
@@ -20,6 +22,7 @@
 #include "i18n/language.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
+#include "store/device_text.h"
 #include "store/sql_management.h"
 #include "util/program_paths.h"
 #include "util/wait_dialog.h"
@@ -31,6 +34,55 @@ void Save(const QPixmap& picture, const QString& path) {
   if (picture.isNull() || !picture.save(path, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     ++g_failures;
+  }
+}
+
+void PutText(char* area, uint8_t& length, std::string_view text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 32);
+  std::memcpy(area, text.data(), n);
+  length = static_cast<uint8_t>(n);
+}
+
+// Made-up devices for the lists: the widest texts the columns must show (MAC
+// texts that differ only at the end, a 20-character version, long and
+// Chinese names, "Universal Repeater").
+void StoreMadeUpDevices(CSqlManagement& store) {
+  const struct {
+    uint16_t model;
+    uint8_t workMode;
+    const char* ip;
+    const char* name;
+    const char* version;
+    const char* ssid;
+    uint8_t channel;
+    uint8_t transparent;
+    uint32_t upTime;
+  } devices[] = {
+      {6, 3, "192.168.100.254", "Rooftop north mast 2", "KT600-V2.4.1-240611a",
+       "campus-backhaul-5g", 149, 1, 1234567},
+      {1, 1, "192.168.100.2", "屋顶北侧天线", "V2.1.0", "link", 36, 0, 3600},
+      {10, 2, "10.77.255.254", "Warehouse east gate", "KT1000-V3.0.12-24061", "监控回传网络", 0, 1,
+       86399},
+      {4, 2, "10.77.1.9", "pole-17", "V1.0.7", "ap-17", 44, 0, 59},
+      {265, 5, "172.16.200.200", "Tower B / sector 3", "LM90-V5.2.0-release", "p2mp-sector-3", 157,
+       1, 31536000},
+  };
+  for (std::size_t i = 0; i < std::size(devices); ++i) {
+    const auto& made = devices[i];
+    ap_info_stu device{};
+    std::snprintf(device.mac, sizeof device.mac, "02:01:00:00:00:%02zx", i + 1);
+    device.ap_type = made.model;
+    device.work_mode = made.workMode;
+    device.up_time = made.upTime;
+    const IpBytes ip = ParseIpText(made.ip);
+    std::memcpy(device.ip, ip.data(), ip.size());
+    PutText(device.ap_name, device.ap_name_len, made.name);
+    PutText(device.version, device.version_len, made.version);
+    PutText(device.ssid, device.ssid_len, made.ssid);
+    device.channel = made.channel;
+    device.bridge_transparent = made.transparent;
+    device.tdmaEn = 1;
+    store.UpsertDevice(device);
   }
 }
 
@@ -65,6 +117,7 @@ int main(int argc, char** argv) {
   CDeviceEngine engine(store);
   app.engine = &engine;
   app.store = &store;
+  StoreMadeUpDevices(store);
 
   CApplicationDlg window(app,
                          MainWindowOptions{false, [](const QUrl&) {}, DefaultPageFactory(app)});
