@@ -12,11 +12,40 @@
 #include "app/application_app.h"
 #include "app/menu_dlg.h"
 #include "controls/t_button_picture.h"
+#include "controls/t_static.h"
 #include "i18n/window_translation.h"
 #include "util/program_paths.h"
 
 namespace {
 constexpr int kTrayTipLimit = 127;
+
+// The banner's title and tagline, written over the background picture in the
+// program's language.
+void AddBannerTexts(const CApplicationApp& app, QWidget* window) {
+  const struct {
+    const char* name;
+    QString text;
+    int weight;
+    int pixels;
+    QColor colour;
+    QRect at;
+  } texts[] = {
+      {"bannerTitle", Tr("DIZOdariridav"), 700, 25, QColor(255, 255, 255), QRect(88, 14, 600, 34)},
+      {"bannerTagline",
+       QStringList{Tr("Find"), Tr("Configure"), Tr("Bridge"), Tr("Upgrade")}.join(
+           QStringLiteral("  \u00b7  ")),
+       0, 13, QColor(200, 224, 244), QRect(90, 48, 600, 22)},
+  };
+  for (const auto& banner : texts) {
+    auto* label = new CTStatic(banner.text, window);
+    label->setObjectName(QString::fromLatin1(banner.name));
+    // A negative height is the characters' own height in pixels.
+    label->SetStaticStyle(app.style.fontName, banner.weight, -banner.pixels, banner.colour,
+                          app.style.childBkColor);
+    label->setGeometry(banner.at);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);  // the banner drags the window
+  }
+}
 }  // namespace
 
 const std::array<CApplicationDlg::HelpItem, 4>& CApplicationDlg::HelpItems() {
@@ -48,6 +77,7 @@ CApplicationDlg::CApplicationDlg(CApplicationApp& app, MainWindowOptions options
   SetBackgroundColour(app_.style.childBkColor);
   SetBackgroundImage(app_.SkinFile(app_.skin.mainBackground));
   SetDragToMove(true);
+  AddBannerTexts(app_, this);
 
   // Dialog units (647,2), (666,2), (684,2), each 17×10.
   const struct {

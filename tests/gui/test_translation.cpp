@@ -1,6 +1,7 @@
-// Translating windows and menus with the shipped Chinese language file, and a
-// check that every text the code translates has an entry in each shipped
-// language file.
+// Translating windows and menus with the shipped Chinese language file, the
+// texts that Qt or the pictures would otherwise show in English, and a check
+// that every text the code translates has an entry in each shipped language
+// file.
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -12,9 +13,13 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/application_app.h"
+#include "app/application_dlg.h"
+#include "controls/message_box.h"
 #include "controls/t_dialog.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
+#include "store/device_text.h"
 #include "util/ini_file.h"
 
 namespace {
@@ -75,6 +80,29 @@ class TestTranslation : public QObject {
     QCOMPARE(product->objectName(), QStringLiteral("32774"));
     QCOMPARE(help->actions().last()->text(), QStringLiteral("联系我们"));
     QCOMPARE(help->actions().size(), 3);
+  }
+
+  void bannerBoxesAndRecordTexts() {
+    CApplicationApp app;
+    app.skin = BuildSkinPaths(SOURCE_DIR "/resources/Skin", LanguageId());
+    CApplicationDlg window(app, {false, {}, [](int, QWidget*) -> QWidget* { return nullptr; }});
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+             QStringLiteral("无线设备管理器"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTagline"))->text(),
+             QStringLiteral("查找  ·  配置  ·  桥接  ·  升级"));
+
+    const auto box = MakeMessageBox(nullptr, {MessageIcon::kQuestion, {}, {}},
+                                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box->button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+
+    QCOMPARE(QString::fromStdString(ChannelText(0)), QStringLiteral("自动"));
+    QCOMPARE(QString::fromStdString(WorkModeText(3)), QStringLiteral("万能中继"));
+    for (int mode = 1; mode <= 7; ++mode) {
+      const QString text = QString::fromStdString(WorkModeText(mode));
+      QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+               qPrintable(text));
+    }
   }
 
   void caseOfTheKeyDoesNotMatter() {
