@@ -181,13 +181,17 @@ QMenu* CApplicationDlg::BuildTrayMenu() {
 }
 
 void CApplicationDlg::OpenHelpAddress(const char* urlKey) {
-  // A web address opens in the browser; a plain file name is a document
-  // shipped with the program.
+  // A web address opens in the browser; a plain file name, with a section
+  // after '#', is a document shipped with the program.
   const QString text = Tr(urlKey);
-  const QUrl address = text.contains(QLatin1String("://"))
-                           ? QUrl(text)
-                           : QUrl::fromLocalFile(QString::fromStdString(
-                                 FindProgramResource(text.toStdString()).string()));
+  QUrl address(text);
+  if (!text.contains(QLatin1String("://"))) {
+    const QString file = text.section(QLatin1Char('#'), 0, 0);
+    const QString section = text.section(QLatin1Char('#'), 1);
+    address = QUrl::fromLocalFile(
+        QString::fromStdString(FindProgramResource(file.toStdString()).string()));
+    if (!section.isEmpty()) address.setFragment(section);
+  }
   if (options_.openUrl) {
     options_.openUrl(address);
   } else {

@@ -5,8 +5,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/address_opener.h"
 #include "app/application_app.h"
 #include "app/application_dlg.h"
+#include "app/instance_channel.h"
 #include "app/page_factory.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
@@ -23,29 +25,60 @@ std::string LanguageDirectory() {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
-// For benchmarks and smoke tests: APP_REPORT_SHOWN names a file written once
-// the main window is on screen; with APP_HIDE_WHEN_SHOWN the window then
-// hides, as it does into the notification area.
+// For benchmarks and smoke tests: APP_REPORT_SHOWN names a file that gets a
+// line "shown" each time the main window comes on screen; with
+// APP_HIDE_WHEN_SHOWN the window hides after the first time, as it does into
+// the notification area.
+class ShownReporter : public QObject {
+ public:
+  ShownReporter(CApplicationDlg& window, QString file)
+      : QObject(&window), window_(window), file_(std::move(file)) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+      QTimer::singleShot(0, this, [this] {
+        QFile shown(file_);
+        if (shown.open(QIODevice::Append)) shown.write("shown\n");
+        if (first_ && qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window_.hide();
+        first_ = false;
+      });
+    }
+    return false;
+  }
+
+ private:
+  CApplicationDlg& window_;
+  QString file_;
+  bool first_ = true;
+};
+
 void ReportShown(CApplicationDlg& window) {
   const QString file = qEnvironmentVariable("APP_REPORT_SHOWN");
-  if (file.isEmpty()) return;
-  QTimer::singleShot(0, &window, [&window, file] {
-    QFile shown(file);
-    if (shown.open(QIODevice::WriteOnly)) shown.write("shown\n");
-    if (qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window.hide();
-  });
+  if (!file.isEmpty()) new ShownReporter(window, file);
 }
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
-  // A second copy ends at once and shows nothing; the first may be hidden in
-  // the notification area.
+  // A second copy opens no window and no socket: it asks the running copy,
+  // which may be hidden in the notification area, to show its window, and
+  // ends.
   const CSingleInstanceLock instance;
-  if (!instance.IsHeld()) return 0;
+  if (!instance.IsHeld()) {
+    if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
+      QCoreApplication second(argc, argv);
+      CInstanceChannel::AskRunningCopyToShow();
+    }
+    return 0;
+  }
 
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
   LoadLanguage(LanguageDirectory());
+  CInstanceChannel channel;
+  channel.Listen();
 
   const AppSettings settings = ReadAppSettings();
   CApplicationApp app;
@@ -68,8 +101,13 @@ int RunApplication(int argc, char** argv) {
     CApplicationDlg window(app, MainWindowOptions{{}, {}, DefaultPageFactory(app)});
     QObject::connect(&window, &QDialog::finished, &application,
                      [&application] { application.quit(); });
-    window.show();
+    QObject::connect(&channel, &CInstanceChannel::showRequested, &window,
+                     &CApplicationDlg::ShowFromTray);
+    // Web addresses and documents that cannot be opened are shown to copy.
+    CAddressOpener opener(&window);
+    opener.Install();
     ReportShown(window);
+    window.show();
     if (!app.store->IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));

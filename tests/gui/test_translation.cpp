@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,33 @@ class TestTranslation : public QObject {
       const QString text = QString::fromStdString(WorkModeText(mode));
       QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
                qPrintable(text));
+    }
+  }
+
+  // The four help entries open four sections of the README, each of which
+  // exists (under a heading whose anchor is the section's name).
+  void helpEntriesOpenTheirReadmeSections() {
+    CApplicationApp app;
+    std::vector<QUrl> opened;
+    CApplicationDlg window(app, {false, [&opened](const QUrl& url) { opened.push_back(url); },
+                                 [](int, QWidget*) -> QWidget* { return nullptr; }});
+    for (const auto& item : CApplicationDlg::HelpItems()) window.OpenHelpAddress(item.urlKey);
+    QFile readme(QStringLiteral(SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QStringList anchors;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+      if (line.startsWith(QLatin1String("## "))) {
+        anchors << line.mid(3).trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+      }
+    }
+    const QStringList sections = {QStringLiteral("product"), QStringLiteral("support"),
+                                  QStringLiteral("contact-us"), QStringLiteral("help")};
+    QCOMPARE(opened.size(), std::size_t(4));
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      QVERIFY(opened[i].isLocalFile());
+      QVERIFY(opened[i].toLocalFile().endsWith(QLatin1String("/README.md")));
+      QCOMPARE(opened[i].fragment(), sections[int(i)]);
+      QVERIFY2(anchors.contains(sections[int(i)]), qPrintable(sections[int(i)]));
     }
   }
 
