@@ -1,5 +1,6 @@
-// Writes screenshots of the main window on each page, of the help menu and of
-// the wait dialog into a folder, for people to look at:
+// Writes screenshots of the main window on each page (the lists hold made-up
+// devices), of the help menu, of a message box and of the wait dialog into a
+// folder, for people to look at:
 //   gui_screenshots <folder>
 // Run it on a real display (scripts/screenshots.sh starts one under Xvfb).
 // The language follows the locale, as in the program.
@@ -19,7 +20,9 @@
 #include "app/menu_dlg.h"
 #include "app/page_factory.h"
 #include "app/page_ids.h"
+#include "controls/message_box.h"
 #include "i18n/language.h"
+#include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
 #include "store/device_text.h"
@@ -145,6 +148,22 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(help)) ++g_failures;
     Save(GrabScreenArea(window.frameGeometry()), folder + QStringLiteral("/help_menu.png"));
     help->hide();
+  }
+
+  {
+    // What the program says when a device's web page cannot be opened.
+    const auto box =
+        MakeMessageBox(&window,
+                       {MessageIcon::kExclamation, QString(),
+                        Tr("Could not open this address. Copy it and open it yourself:") +
+                            QStringLiteral("\n\nhttp://192.168.100.254"),
+                        true},
+                       QMessageBox::Ok);
+    box->show();
+    box->move(window.geometry().center() - box->rect().center());
+    if (!QTest::qWaitForWindowExposed(box.get())) ++g_failures;
+    Save(GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         folder + QStringLiteral("/address_message.png"));
   }
 
   {
