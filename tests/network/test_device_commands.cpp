@@ -255,7 +255,12 @@ TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddr
   EXPECT_TRUE(WaitUntil([&] { return engine_->Acknowledgements(mac, kMsgSetIp) == 1; }, 3s));
   EXPECT_EQ(Received(devices[0], "set_ip"), 3);
   EXPECT_TRUE(WaitUntil([&] { return engine_->OnlineDevices()[0].ip == "10.77.9.9"; }, 1s));
-  EXPECT_TRUE(engine_->PendingCommands().empty());
+  // Nothing of the set_ip waits; the moved device's announcement may have
+  // asked for its report at the new address meanwhile.
+  for (const PendingCommand& pending : engine_->PendingCommands()) {
+    EXPECT_EQ(pending.type, kMsgDeviceInfo);
+    EXPECT_EQ(pending.ip, "10.77.9.9");
+  }
   EXPECT_TRUE(WaitUntil([&] { return ShownIp(devices[0]) == "10.77.9.9"; }, 3s));
 }
 
