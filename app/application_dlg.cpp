@@ -30,7 +30,8 @@ void AddBannerTexts(const CApplicationApp& app, QWidget* window) {
     QColor colour;
     QRect at;
   } texts[] = {
-      {"bannerTitle", Tr("DIZOdariridav"), 700, 25, QColor(255, 255, 255), QRect(88, 14, 600, 34)},
+      {"bannerTitle", Tr("Wireless Device Manager"), 700, 25, QColor(255, 255, 255),
+       QRect(88, 14, 600, 34)},
       {"bannerTagline",
        QStringList{Tr("Find"), Tr("Configure"), Tr("Bridge"), Tr("Upgrade")}.join(
            QStringLiteral("  \u00b7  ")),

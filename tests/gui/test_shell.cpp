@@ -140,6 +140,8 @@ class TestShell : public QObject {
              QStringLiteral("Info"));
     QCOMPARE(window.Menu()->findChild<QLabel*>(QStringLiteral("1024"))->text(),
              QStringLiteral("V1.0.0.0"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+             QStringLiteral("Wireless Device Manager"));
   }
 
   void menuSelectsExactlyOnePage() {
