@@ -13,11 +13,41 @@
 #include "app/menu_dlg.h"
 #include "app/shell_services.h"
 #include "controls/t_button_picture.h"
+#include "controls/t_static.h"
 #include "i18n/window_translation.h"
 #include "util/program_paths.h"
 
 namespace {
 constexpr int kTrayTipLimit = 127;
+
+// The banner's title and tagline, written over the background picture in the
+// program's language.
+void AddBannerTexts(const CApplicationApp& app, QWidget* window) {
+  const struct {
+    const char* name;
+    QString text;
+    int weight;
+    int pixels;
+    QColor colour;
+    QRect at;
+  } texts[] = {
+      {"bannerTitle", Tr("Wireless Device Manager"), 700, 25, QColor(255, 255, 255),
+       QRect(88, 14, 600, 34)},
+      {"bannerTagline",
+       QStringList{Tr("Find"), Tr("Configure"), Tr("Bridge"), Tr("Upgrade")}.join(
+           QStringLiteral("  \u00b7  ")),
+       0, 13, QColor(200, 224, 244), QRect(90, 48, 600, 22)},
+  };
+  for (const auto& banner : texts) {
+    auto* label = new CTStatic(banner.text, window);
+    label->setObjectName(QString::fromLatin1(banner.name));
+    // A negative height is the characters' own height in pixels.
+    label->SetStaticStyle(FontFace(app.style), banner.weight, -banner.pixels, banner.colour,
+                          ToQColor(app.style.ChildBkColor));
+    label->setGeometry(banner.at);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);  // the banner drags the window
+  }
+}
 }  // namespace
 
 const std::array<CApplicationDlg::HelpItem, 4>& CApplicationDlg::HelpItems() {
@@ -50,6 +80,7 @@ CApplicationDlg::CApplicationDlg(const CApplicationApp& app, MainWindowOptions o
   SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   SetBackgroundImage(app_.SkinFile(app_.skin.mainBackground));
   SetDragToMove(true);
+  AddBannerTexts(app_, this);
 
   // Dialog units (647,2), (666,2), (684,2), each 17×10.
   const struct {
@@ -152,13 +183,17 @@ QMenu* CApplicationDlg::BuildTrayMenu() {
 }
 
 void CApplicationDlg::OpenHelpAddress(const char* urlKey) {
-  // A web address opens in the browser; a plain file name is a document
-  // shipped with the program.
+  // A web address opens in the browser; a plain file name, with a section
+  // after '#', is a document shipped with the program.
   const QString text = Tr(urlKey);
-  const QUrl address = text.contains(QLatin1String("://"))
-                           ? QUrl(text)
-                           : QUrl::fromLocalFile(QString::fromStdString(
-                                 FindProgramResource(text.toStdString()).string()));
+  QUrl address(text);
+  if (!text.contains(QLatin1String("://"))) {
+    const QString file = text.section(QLatin1Char('#'), 0, 0);
+    const QString section = text.section(QLatin1Char('#'), 1);
+    address = QUrl::fromLocalFile(
+        QString::fromStdString(FindProgramResource(file.toStdString()).string()));
+    if (!section.isEmpty()) address.setFragment(section);
+  }
   if (options_.openUrl) {
     options_.openUrl(address);
   } else {

@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/address_opener.h"
 #include "app/application_app.h"
 #include "app/application_dlg.h"
+#include "app/instance_channel.h"
 #include "app/page_factory.h"
 #include "app/shell_services.h"
 #include "app/shutdown_signals.h"
@@ -26,34 +28,66 @@ std::string LanguageDirectory() {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
-// For benchmarks and smoke tests: APP_REPORT_SHOWN names a file written once
-// the main window is on screen, with what the program found: the product name
-// as the language file gives it and the skin's background picture. With
-// APP_HIDE_WHEN_SHOWN the window then hides, as it does into the notification
-// area.
+// For benchmarks and smoke tests: APP_REPORT_SHOWN names a file that gets a
+// line "shown" each time the main window comes on screen, and the first time
+// what the program found: the product name as the language file gives it and
+// the skin's background picture. With APP_HIDE_WHEN_SHOWN the window hides
+// after the first time, as it does into the notification area.
+class ShownReporter : public QObject {
+ public:
+  ShownReporter(CApplicationDlg& window, const CApplicationApp& app, QString file)
+      : QObject(&window), window_(window), app_(app), file_(std::move(file)) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+      QTimer::singleShot(0, this, [this] {
+        QString report = QStringLiteral("shown\n");
+        if (first_) {
+          const QString background = app_.SkinFile(app_.skin.mainBackground);
+          report += QStringLiteral("product %1\nskin %2 %3\n")
+                        .arg(Tr("DIZOdariridav"), background,
+                             QImageReader(background).canRead() ? QStringLiteral("readable")
+                                                                : QStringLiteral("missing"));
+        }
+        QFile shown(file_);
+        if (shown.open(QIODevice::Append)) shown.write(report.toUtf8());
+        if (first_ && qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window_.hide();
+        first_ = false;
+      });
+    }
+    return false;
+  }
+
+ private:
+  CApplicationDlg& window_;
+  const CApplicationApp& app_;
+  QString file_;
+  bool first_ = true;
+};
+
 void ReportShown(CApplicationDlg& window, const CApplicationApp& app) {
   const QString file = qEnvironmentVariable("APP_REPORT_SHOWN");
-  if (file.isEmpty()) return;
-  QTimer::singleShot(0, &window, [&window, &app, file] {
-    const QString background = app.SkinFile(app.skin.mainBackground);
-    const QString report = QStringLiteral("shown\nproduct %1\nskin %2 %3\n")
-                               .arg(Tr("DIZOdariridav"), background,
-                                    QImageReader(background).canRead() ? QStringLiteral("readable")
-                                                                       : QStringLiteral("missing"));
-    QFile shown(file);
-    if (shown.open(QIODevice::WriteOnly)) shown.write(report.toUtf8());
-    if (qEnvironmentVariableIsSet("APP_HIDE_WHEN_SHOWN")) window.hide();
-  });
+  if (!file.isEmpty()) new ShownReporter(window, app, file);
 }
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
-  // A second copy ends at once and shows nothing; the first may be hidden in
-  // the notification area. Declared first, the lock is released last, after
-  // the scratch database is gone, so that a copy started meanwhile never
-  // finds it half torn down.
+  // A second copy opens no window and no socket: it asks the running copy,
+  // which may be hidden in the notification area, to show its window, and
+  // ends. Declared first, the lock is released last, after the scratch
+  // database is gone, so that a copy started meanwhile never finds it half
+  // torn down.
   const CSingleInstanceLock instance;
-  if (!instance.IsHeld()) return 0;
+  if (!instance.IsHeld()) {
+    if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
+      QCoreApplication second(argc, argv);
+      CInstanceChannel::AskRunningCopyToShow();
+    }
+    return 0;
+  }
 
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
@@ -61,6 +95,8 @@ int RunApplication(int argc, char** argv) {
   // like its close button.
   CShutdownSignals shutdownSignals;
   LoadLanguage(LanguageDirectory());
+  CInstanceChannel channel;
+  channel.Listen();
 
   CApplicationApp app;
   app.style = ReadAppSettings();
@@ -86,8 +122,13 @@ int RunApplication(int argc, char** argv) {
       application.quit();
     });
     QObject::connect(&shutdownSignals, &CShutdownSignals::Received, &window, &QDialog::accept);
-    window.show();
+    QObject::connect(&channel, &CInstanceChannel::showRequested, &window,
+                     &CApplicationDlg::ShowFromTray);
+    // Web addresses and documents that cannot be opened are shown to copy.
+    CAddressOpener opener(&window);
+    opener.Install();
     ReportShown(window, app);
+    window.show();
     if (!store.IsOpen()) {
       QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
                            Tr("Failed to open database, unable to get data."));

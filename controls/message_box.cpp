@@ -1,7 +1,9 @@
 #include "controls/message_box.h"
 
-#include <QMessageBox>
+#include <QAbstractButton>
 #include <deque>
+
+#include "i18n/window_translation.h"
 
 namespace {
 MessageRecorder& Recorder() {
@@ -14,15 +16,28 @@ std::deque<bool>& Answers() {
 }
 }  // namespace
 
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const ShownMessage& message,
+                                            QMessageBox::StandardButtons buttons) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  if (message.icon == MessageIcon::kExclamation) icon = QMessageBox::Warning;
+  if (message.icon == MessageIcon::kQuestion) icon = QMessageBox::Question;
+  auto box = std::make_unique<QMessageBox>(icon, message.caption, message.text, buttons, parent);
+  // Qt names its standard buttons in its own language files, which the
+  // program does not load.
+  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(Tr("OK"));
+  if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) cancel->setText(Tr("Cancel"));
+  if (message.selectable) {
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+  return box;
+}
+
 void ShowMessage(QWidget* parent, const ShownMessage& message) {
   if (Recorder()) {
     Recorder()(message);
     return;
   }
-  const QMessageBox::Icon icon =
-      message.icon == MessageIcon::kExclamation ? QMessageBox::Warning : QMessageBox::NoIcon;
-  QMessageBox box(icon, message.caption, message.text, QMessageBox::Ok, parent);
-  box.exec();
+  MakeMessageBox(parent, message, QMessageBox::Ok)->exec();
 }
 
 bool AskQuestion(QWidget* parent, const QString& caption, const QString& text) {
@@ -33,10 +48,10 @@ bool AskQuestion(QWidget* parent, const QString& caption, const QString& text) {
     Answers().pop_front();
     return ok;
   }
-  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                  parent);
-  box.setDefaultButton(QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok;
+  const auto box = MakeMessageBox(parent, {MessageIcon::kQuestion, caption, text},
+                                  QMessageBox::Ok | QMessageBox::Cancel);
+  box->setDefaultButton(QMessageBox::Ok);
+  return box->exec() == QMessageBox::Ok;
 }
 
 void SetMessageRecorder(MessageRecorder recorder) {

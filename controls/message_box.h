@@ -5,8 +5,10 @@
 //
 // User-interface thread only.
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -16,6 +18,8 @@ struct ShownMessage {
   MessageIcon icon = MessageIcon::kNone;
   QString caption;
   QString text;
+  // The text can be selected and copied (an address the user may need).
+  bool selectable = false;
 };
 
 using MessageRecorder = std::function<void(const ShownMessage&)>;
@@ -26,6 +30,10 @@ void ShowMessage(QWidget* parent, const ShownMessage& message);
 // With a recorder installed the question is recorded and answered with the
 // next answer set by SetNextAnswer, or Cancel when none is set.
 bool AskQuestion(QWidget* parent, const QString& caption, const QString& text);
+// The box ShowMessage (`buttons` Ok) and AskQuestion (Ok and Cancel) show,
+// with its buttons' texts in the program's language.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const ShownMessage& message,
+                                            QMessageBox::StandardButtons buttons);
 // An empty recorder shows boxes again and forgets the answers set.
 void SetMessageRecorder(MessageRecorder recorder);
 // Queues the answer of the next recorded question (true: OK).

@@ -76,7 +76,36 @@ QColor CTButtonPicture::CurrentTextColour() const {
 }
 
 QFont CTButtonPicture::CurrentFont() const {
-  return SkinFont(face_, selected_ ? 700 : weight_, height_);
+  QFont font = SkinFont(face_, selected_ ? 700 : weight_, height_);
+  if (text().isEmpty()) return font;
+  const int room = CaptionRoom();
+  int size = QFontInfo(font).pixelSize();
+  while (size > kMinCaptionPixelSize && QFontMetrics(font).horizontalAdvance(text()) > room) {
+    font.setPixelSize(--size);
+  }
+  return font;
+}
+
+QRect CTButtonPicture::FaceRect() const {
+  const QPixmap& picture = CurrentPicture();
+  if (!picture.isNull() && picture.width() <= width() && picture.height() <= height()) {
+    return QRect(QPoint(0, 0), picture.size());
+  }
+  return rect();
+}
+
+int CTButtonPicture::CaptionRoom() const {
+  constexpr int kCaptionMargin = 6;
+  int room = FaceRect().width() - 2 * kCaptionMargin;
+  if (placement_ == kPlaceLeft || placement_ == kPlaceRight) room -= offset_ + 2;
+  return room;
+}
+
+QRect CTButtonPicture::CaptionRect() const {
+  const QFontMetrics metrics(CurrentFont());
+  const QSize extent(metrics.horizontalAdvance(text()), metrics.height());
+  const QRect face = FaceRect();
+  return QRect(face.topLeft() + PlaceText(placement_, face.size(), extent, offset_), extent);
 }
 
 QSize CTButtonPicture::sizeHint() const {
@@ -95,14 +124,9 @@ void CTButtonPicture::paintEvent(QPaintEvent*) {
     }
   }
   if (text().isEmpty()) return;
-  const QFont font = CurrentFont();
-  painter.setFont(font);
+  painter.setFont(CurrentFont());
   painter.setPen(CurrentTextColour());
-  const QFontMetrics metrics(font);
-  const QSize extent(metrics.horizontalAdvance(text()), metrics.height());
-  const QPoint at = PlaceText(placement_, size(), extent, offset_);
-  painter.drawText(QRect(at, extent), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   text());
+  painter.drawText(CaptionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 void CTButtonPicture::enterEvent(QEnterEvent* event) {

@@ -4,6 +4,11 @@
 // owner can mark it selected (the menu does): it is then drawn pressed, in the
 // highlight colour and bold, whatever the mouse does.
 //
+// A picture smaller than the button is drawn at its own size in the top-left
+// corner and is the face the label is placed on; a larger one is stretched
+// and the whole button is the face. A label wider than its face is drawn in a
+// smaller font until it fits (down to kMinCaptionPixelSize).
+//
 // User-interface thread only.
 
 #include <QAbstractButton>
@@ -38,7 +43,12 @@ class CTButtonPicture : public QAbstractButton {
   // The picture and text colour the button is drawn with right now.
   const QPixmap& CurrentPicture() const;
   QColor CurrentTextColour() const;
+  // The label's font: the skin font, made smaller when the label would not
+  // fit its face.
   QFont CurrentFont() const;
+  // Where the label is drawn.
+  QRect CaptionRect() const;
+  static constexpr int kMinCaptionPixelSize = 8;
   QSize sizeHint() const override;
 
  protected:
@@ -48,6 +58,9 @@ class CTButtonPicture : public QAbstractButton {
   void changeEvent(QEvent* event) override;
 
  private:
+  QRect FaceRect() const;
+  int CaptionRoom() const;
+
   QPixmap pictures_[4];
   QColor normalColour_{0, 0, 0};
   QColor highlightColour_{255, 255, 255};

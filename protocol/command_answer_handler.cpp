@@ -28,6 +28,21 @@ std::optional<int> StatusFromAnswer(uint16_t type, uint8_t result) {
   }
 }
 
+bool AnswerCallsForReport(uint16_t type) {
+  switch (type) {
+    case kMsgSetName:
+    case kMsgSetWireless:
+    case kMsgSetRebootSchedule:
+    case kMsgSetVlan:
+    case kMsgSetBridge:
+    case kMsgSetTransparentBridge:
+    case kMsgSetTdma:
+      return true;
+    default:
+      return false;
+  }
+}
+
 ScanPage ReadScanPage(std::span<const uint8_t> payload) {
   ScanPage page;
   const std::size_t length = std::min(payload.size(), page.bytes.size());

@@ -23,6 +23,12 @@ inline constexpr std::size_t kScanPageReadSize =
 // the other types and for results that leave the status as it is.
 std::optional<int> StatusFromAnswer(uint16_t type, uint8_t result);
 
+// The configuration commands (set_name, set_wireless, set_reboot_schedule,
+// set_vlan, set_bridge, set_transparent_bridge, set_tdma): once a device has
+// acknowledged one, the engine asks it for a fresh report, since the store
+// learns a device's settings only from full reports.
+bool AnswerCallsForReport(uint16_t type);
+
 struct ScanPage {
   // The first 1414 payload bytes, zero past the received payload, with each
   // entry's SSID converted and its length rewritten (at most 32 entries are

@@ -20,7 +20,8 @@
 #include "store/sql_management.h"
 
 struct CDeviceEngine::Receiver {
-  Receiver(EngineSocket s, uint16_t p, std::size_t capacity) : socket(s), port(p), queue(capacity) {}
+  Receiver(EngineSocket s, uint16_t p, std::size_t capacity)
+      : socket(s), port(p), queue(capacity) {}
   EngineSocket socket;
   uint16_t port;  // the protocol port whose acceptance rule applies
   CReceiveQueue queue;
@@ -34,10 +35,14 @@ constexpr const char* kLimitedBroadcast = "255.255.255.255";
 
 uint16_t AcceptancePort(EngineSocket socket) {
   switch (socket) {
-    case EngineSocket::kAnnounce: return kAnnouncePort;
-    case EngineSocket::kKeepalive: return kKeepalivePort;
-    case EngineSocket::kReply: return kReplyPort;
-    case EngineSocket::kSearch: break;
+    case EngineSocket::kAnnounce:
+      return kAnnouncePort;
+    case EngineSocket::kKeepalive:
+      return kKeepalivePort;
+    case EngineSocket::kReply:
+      return kReplyPort;
+    case EngineSocket::kSearch:
+      break;
   }
   return 0;
 }
@@ -70,9 +75,12 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
   if (!transport_) transport_ = std::make_unique<CUdpDatagramTransport>();
   if (!clock_) clock_ = std::make_shared<CSteadyClock>();
   if (!adapters_) adapters_ = std::make_unique<CHostNicsLibrary>();
-  receivers_[0] = std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort, options.queue_capacity);
-  receivers_[1] = std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort, options.queue_capacity);
-  receivers_[2] = std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, options.queue_capacity);
+  receivers_[0] =
+      std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort, options.queue_capacity);
+  receivers_[1] =
+      std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort, options.queue_capacity);
+  receivers_[2] =
+      std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, options.queue_capacity);
 }
 
 CDeviceEngine::~CDeviceEngine() { Stop(); }
@@ -184,10 +192,17 @@ bool CDeviceEngine::ProcessDatagram(EngineSocket socket, std::span<const uint8_t
 
 void CDeviceEngine::Handle(EngineSocket socket, const QueueRecord& record) {
   switch (socket) {
-    case EngineSocket::kAnnounce: OnAnnouncement(record); break;
-    case EngineSocket::kKeepalive: OnKeepalive(record); break;
-    case EngineSocket::kReply: Dispatch(record); break;
-    case EngineSocket::kSearch: break;
+    case EngineSocket::kAnnounce:
+      OnAnnouncement(record);
+      break;
+    case EngineSocket::kKeepalive:
+      OnKeepalive(record);
+      break;
+    case EngineSocket::kReply:
+      Dispatch(record);
+      break;
+    case EngineSocket::kSearch:
+      break;
   }
 }
 
@@ -209,26 +224,43 @@ void CDeviceEngine::OnKeepalive(const QueueRecord& record) {
 
 void CDeviceEngine::Dispatch(const QueueRecord& record) {
   const DatagramHeader header = DecodeHeader(record.datagram);
+  std::optional<PendingCommand> acknowledged;
   if (header.type != kMsgSiteSurvey && header.type != kMsgRelease) {
     const std::string mac = HeaderMacText(header);
-    if (pending_.Acknowledge(SenderIpText(record), mac, header.type)) {
+    acknowledged = pending_.Acknowledge(SenderIpText(record), mac, header.type);
+    if (acknowledged) {
       std::lock_guard lock(acknowledgements_mutex_);
       ++acknowledgements_[{mac, header.type}];
     }
   }
   switch (header.type) {
-    case kMsgDeviceInfo: OnReport(record); break;
-    case kMsgSiteSurvey: OnScanPage(record, header); break;
-    default: OnCommandAnswer(record, header); break;
+    case kMsgDeviceInfo:
+      OnReport(record, acknowledged && acknowledged->keeps_status);
+      break;
+    case kMsgSiteSurvey:
+      OnScanPage(record, header);
+      break;
+    default:
+      OnCommandAnswer(record, header);
+      // Asked after the answer's status is stored, so the report keeps it.
+      if (acknowledged && AnswerCallsForReport(header.type)) {
+        Send(acknowledged->ip, kMsgDeviceInfo, {}, acknowledged->mac, true, true);
+      }
+      break;
   }
 }
 
 void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHeader& header) {
   const std::string mac = HeaderMacText(header);
   switch (header.type) {
-    case kMsgSetIp: online_.ConfirmIpChange(mac, SenderIpText(record)); return;
-    case kMsgUpgradeQuery: store_.PromoteUpgradeWait(mac); return;
-    default: break;
+    case kMsgSetIp:
+      online_.ConfirmIpChange(mac, SenderIpText(record));
+      return;
+    case kMsgUpgradeQuery:
+      store_.PromoteUpgradeWait(mac);
+      return;
+    default:
+      break;
   }
   const std::span<const uint8_t> payload = PayloadOf(record, header, 1);
   const uint8_t result = payload.empty() ? 0 : payload[0];
@@ -244,15 +276,22 @@ void CDeviceEngine::OnScanPage(const QueueRecord& record, const DatagramHeader& 
   store_.StoreScanResults(page.bytes.data(), page.bytes.size());
 }
 
-void CDeviceEngine::OnReport(const QueueRecord& record) {
+void CDeviceEngine::OnReport(const QueueRecord& record, bool keepsStatus) {
   const auto device = HandleReport(online_, record);
   if (!device) return;
-  if (store_.UpsertDevice(*device)) ++reports_stored_;
+  const auto status = keepsStatus ? CSqlManagement::ReportStatus::kKeepStored
+                                  : CSqlManagement::ReportStatus::kOnline;
+  if (store_.UpsertDevice(*device, status)) ++reports_stored_;
 }
 
 bool CDeviceEngine::SendToDevice(const std::string& ip, uint16_t type,
                                  std::span<const uint8_t> payload, const std::string& mac,
                                  bool retransmit) {
+  return Send(ip, type, payload, mac, retransmit, false);
+}
+
+bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
+                         const std::string& mac, bool retransmit, bool keepsStatus) {
   const std::optional<std::string> local = addresses_.LocalAddressFor(ip);
   if (!local) return false;
   std::array<uint8_t, kMaxDatagramSize> datagram{};
@@ -261,7 +300,8 @@ bool CDeviceEngine::SendToDevice(const std::string& ip, uint16_t type,
   if (type == kMsgSiteSurvey) scan_complete_ = false;
   if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) return false;
   if (retransmit && !IsNeverRetransmitted(type)) {
-    pending_.Add({retransmission_max_.load(), ip, type, {payload.begin(), payload.end()}, mac});
+    pending_.Add(
+        {retransmission_max_.load(), ip, type, {payload.begin(), payload.end()}, mac, keepsStatus});
   }
   return true;
 }
@@ -362,7 +402,9 @@ std::vector<DeviceEntry> CDeviceEngine::OnlineDevices() const { return online_.S
 
 std::vector<PendingCommand> CDeviceEngine::PendingCommands() const { return pending_.Snapshot(); }
 
-std::vector<AdapterAddress> CDeviceEngine::AdapterAddresses() const { return addresses_.Snapshot(); }
+std::vector<AdapterAddress> CDeviceEngine::AdapterAddresses() const {
+  return addresses_.Snapshot();
+}
 
 EngineCounters CDeviceEngine::Counters() const {
   EngineCounters counters;

@@ -30,9 +30,9 @@
 #include <netinet/in.h>
 
 #include <array>
-#include <map>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -162,10 +162,14 @@ class CDeviceEngine {
   void OnAnnouncement(const QueueRecord& record);
   void OnKeepalive(const QueueRecord& record);
   void Dispatch(const QueueRecord& record);
-  void OnReport(const QueueRecord& record);
+  // `keepsStatus`: the report answers a request made after a command's
+  // acknowledgement, and the stored status that answer set stays.
+  void OnReport(const QueueRecord& record, bool keepsStatus);
   void OnCommandAnswer(const QueueRecord& record, const DatagramHeader& header);
   void OnScanPage(const QueueRecord& record, const DatagramHeader& header);
   void StopLocked();
+  bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
+            const std::string& mac, bool retransmit, bool keepsStatus);
 
   CSqlManagement& store_;
   std::unique_ptr<CDatagramTransport> transport_;

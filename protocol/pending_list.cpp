@@ -13,12 +13,15 @@ void CPendingList::Add(PendingCommand command) {
   by_key_[key].push_back(std::prev(commands_.end()));
 }
 
-bool CPendingList::Acknowledge(const std::string& ip, const std::string& mac, uint16_t type) {
+std::optional<PendingCommand> CPendingList::Acknowledge(const std::string& ip,
+                                                        const std::string& mac, uint16_t type) {
   std::lock_guard lock(mutex_);
   auto found = by_key_.find(KeyOf(ip, mac, type));
-  if (found == by_key_.end()) return false;
-  EraseLocked(found->second.front());
-  return true;
+  if (found == by_key_.end()) return std::nullopt;
+  const Commands::iterator oldest = found->second.front();
+  PendingCommand command = *oldest;  // EraseLocked still reads its keys
+  EraseLocked(oldest);
+  return command;
 }
 
 void CPendingList::Pass(const std::function<void(const PendingCommand&)>& resend) {

@@ -10,10 +10,11 @@
 // must not call back into this list.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
-#include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,13 +25,18 @@ struct PendingCommand {
   uint16_t type = 0;
   std::vector<uint8_t> payload;
   std::string mac;
+  // A device_info asked for after the device acknowledged a configuration
+  // command: its report must keep the status that answer stored.
+  bool keeps_status = false;
 };
 
 class CPendingList {
  public:
   void Add(PendingCommand command);
-  // Removes the first command sent to this address and MAC with this type.
-  bool Acknowledge(const std::string& ip, const std::string& mac, uint16_t type);
+  // Removes and returns the first command sent to this address and MAC with
+  // this type; nothing when none waits.
+  std::optional<PendingCommand> Acknowledge(const std::string& ip, const std::string& mac,
+                                            uint16_t type);
   // One retransmission pass: commands with retries left are resent through
   // `resend` and lose one retry; the others are removed.
   void Pass(const std::function<void(const PendingCommand&)>& resend);

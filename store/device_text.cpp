@@ -201,6 +201,6 @@ MacBytes ParseMacText(std::string_view text) {
 }
 
 uint32_t IpNumber(const uint8_t ip[4]) {
-  return static_cast<uint32_t>(ip[0]) | (static_cast<uint32_t>(ip[1]) << 8) |
-         (static_cast<uint32_t>(ip[2]) << 16) | (static_cast<uint32_t>(ip[3]) << 24);
+  return (static_cast<uint32_t>(ip[0]) << 24) | (static_cast<uint32_t>(ip[1]) << 16) |
+         (static_cast<uint32_t>(ip[2]) << 8) | static_cast<uint32_t>(ip[3]);
 }

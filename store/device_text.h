@@ -58,6 +58,6 @@ IpBytes ParseIpText(std::string_view text);
 std::string MacText(const uint8_t mac[6]);
 MacBytes ParseMacText(std::string_view text);
 
-// The address as a number whose least significant byte is the first octet, so
-// that ordering by it orders addresses by their last octet first.
+// The address as a number with the first octet most significant, so that
+// ordering by it orders addresses as they are read.
 uint32_t IpNumber(const uint8_t ip[4]);

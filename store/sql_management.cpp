@@ -48,6 +48,11 @@ std::string UpdateDeviceStatement(const std::vector<std::size_t>& columns) {
   return sql + " WHERE ID=?" + std::to_string(index);
 }
 
+bool IsStatusColumn(std::size_t column) {
+  const std::string_view name = DeviceColumns()[column].name;
+  return name == "ap_status" || name == "ap_status_str";
+}
+
 std::vector<std::string> SchemaStatements() {
   std::vector<std::string> statements = {
       // An old file that could not be deleted is emptied instead.
@@ -195,7 +200,7 @@ bool CSqlManagement::ExecuteSql(const std::string& statement) {
   });
 }
 
-bool CSqlManagement::UpsertDevice(const ap_info_stu& device) {
+bool CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus status) {
   const DeviceRow row(device, kStatusOnline);
   Impl::Operation operation(*impl_);
   SqliteDatabase& database = impl_->database;
@@ -213,6 +218,7 @@ bool CSqlManagement::UpsertDevice(const ap_info_stu& device) {
       switch (stored->Step()) {
         case SqliteStatement::StepResult::kRow:
           changed = row.ChangedColumns(*stored);
+          if (status == ReportStatus::kKeepStored) std::erase_if(changed, IsStatusColumn);
           id = stored->ColumnInt(static_cast<int>(DeviceColumns().size()));
           break;
         case SqliteStatement::StepResult::kDone: {

@@ -42,7 +42,14 @@ class CSqlManagement {
   // grouped writes so that it acts on the file as any connection sees it.
   bool ExecuteSql(const std::string& statement);
 
-  bool UpsertDevice(const ap_info_stu& device);
+  // What storing a full report does to the device's status.
+  enum class ReportStatus {
+    kOnline,  // ap_status 1, "Online"
+    // A stored row keeps its status: the report was asked for after a command's
+    // answer had set it ("Bridge success", "Restarting", ...).
+    kKeepStored,
+  };
+  bool UpsertDevice(const ap_info_stu& device, ReportStatus status = ReportStatus::kOnline);
   bool UpdateKeepalive(const std::string& ipText, const std::string& macText, uint32_t upTime);
   bool SetDeviceStatus(const std::string& macText, int status);
   bool PromoteUpgradeWait(const std::string& macText);

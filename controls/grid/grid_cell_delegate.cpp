@@ -44,9 +44,7 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QColor pen = colour.isValid() ? colour.value<QColor>() : option.palette.text().color();
     if (!enabled) pen = option.palette.color(QPalette::Disabled, QPalette::Text);
     painter->setPen(pen);
-    const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-    painter->drawText(textRect, int(alignment) | Qt::TextSingleLine, shown);
+    DrawCellText(painter, textRect, index.data(Qt::TextAlignmentRole).value<Qt::Alignment>(), text);
   }
   painter->restore();
 }

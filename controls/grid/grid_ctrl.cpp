@@ -33,6 +33,8 @@ CGridCtrl::CGridCtrl(QWidget* parent)
           [this](const QModelIndex& at) { ClickCell(at.row() + 1, at.column()); });
   connect(header_, &QHeaderView::sectionClicked, this,
           [this](int column) { ClickCell(0, column); });
+  // A narrower column may wrap its header text onto more lines.
+  connect(header_, &QHeaderView::sectionResized, this, [this] { AutoSizeHeaderRow(); });
 }
 
 void CGridCtrl::SetColumnCount(int columns) { model_->SetColumnCount(columns); }
@@ -144,12 +146,17 @@ int CGridCtrl::GetRowHeight(int row) const {
 }
 
 void CGridCtrl::AutoSizeHeaderRow() {
+  // Tall enough for every header text wrapped in its column; the padding
+  // above the text holds the sort indicator.
   int height = fontMetrics().height();
   for (int column = 0; column < GetColumnCount(); ++column) {
     const GridCell* cell = model_->Cell(0, column);
-    if (cell && cell->font) height = std::max(height, QFontMetrics(*cell->font).height());
+    if (!cell) continue;
+    const int room = header_->sectionSize(column) - 2 * kGridTextMargin;
+    const FittedCellText fitted = FitCellText(cell->font.value_or(font()), cell->text, room);
+    height = std::max(height, fitted.lineHeight * std::max(1, int(fitted.lines.size())));
   }
-  header_->setFixedHeight(height + 16);
+  header_->setFixedHeight(height + kHeaderPadding);
 }
 
 void CGridCtrl::SetLineColour(const QColor& colour) {
@@ -208,11 +215,13 @@ QString CGridCtrl::TitleTipAt(const QPoint& viewportPoint) const {
   if (!at.isValid()) return QString();
   const GridCell* cell = model_->Cell(at.row() + 1, at.column());
   if (!cell || cell->text.isEmpty()) return QString();
-  const QFont font = cell->font.value_or(this->font());
-  int room = visualRect(at).width() - 2 * kGridTextMargin;
+  const QRect area = visualRect(at);
+  int room = area.width() - 2 * kGridTextMargin;
   if (cell->image >= 0 && cell->image < ImageCount())
     room -= model_->Images()[cell->image].width() + kGridTextMargin;
-  return QFontMetrics(font).horizontalAdvance(cell->text) > room ? cell->text : QString();
+  const bool cut =
+      !FitCellText(cell->font.value_or(font()), cell->text, room, area.height()).complete;
+  return cut ? cell->text : QString();
 }
 
 bool CGridCtrl::viewportEvent(QEvent* event) {

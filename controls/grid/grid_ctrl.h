@@ -4,8 +4,9 @@
 // colours, an integer, a picture from the grid's image list and an optional
 // check box. The grid reports clicks (row 0 for the header) and the beginning
 // and end of an in-place text edit; it starts an edit on a click only while
-// the owner has switched editing on. Texts that do not fit show in full as a
-// tip.
+// the owner has switched editing on. Texts wrap to fit their cells; those that
+// still do not fit show in full as a tip. The user resizes columns by dragging
+// the header's borders.
 //
 // Owns its model. User-interface thread only.
 
@@ -22,6 +23,8 @@ class CGridCtrl : public QTableView {
   Q_OBJECT
  public:
   static constexpr int kDefaultRowHeight = 48;
+  // Vertical room around the header texts.
+  static constexpr int kHeaderPadding = 16;
 
   explicit CGridCtrl(QWidget* parent = nullptr);
 

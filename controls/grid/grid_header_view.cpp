@@ -10,7 +10,9 @@
 GridHeaderView::GridHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
   setSectionsClickable(true);
   setHighlightSections(false);
-  setSectionResizeMode(QHeaderView::Fixed);
+  // The pages' widths are where columns start; the user drags them wider.
+  setSectionResizeMode(QHeaderView::Interactive);
+  setMinimumSectionSize(kMinimumColumnWidth);
   setDefaultAlignment(Qt::AlignCenter);
 }
 
@@ -25,9 +27,8 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
   painter->drawLine(rect.topRight(), rect.bottomRight());
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
-  QRect textRect = rect.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
+  const QRect textRect = rect.adjusted(kGridTextMargin, 0, -kGridTextMargin, 0);
   const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
-  if (sorted) textRect.adjust(0, 0, -12, 0);
   if (cells->headerData(logicalIndex, Qt::Horizontal, CGridModel::kCheckBoxRole).toBool()) {
     const bool checked =
         cells->headerData(logicalIndex, Qt::Horizontal, Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -37,13 +38,13 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
   if (font.isValid()) painter->setFont(font.value<QFont>());
   const QVariant colour = cells->headerData(logicalIndex, Qt::Horizontal, Qt::ForegroundRole);
   painter->setPen(colour.isValid() ? colour.value<QColor>() : palette().buttonText().color());
-  const QString text = cells->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-  const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-  painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+  DrawCellText(painter, textRect, Qt::AlignCenter,
+               cells->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
 
   if (sorted) {
-    // A small triangle: pointing up for ascending, down for descending.
-    const int cx = rect.right() - 10, cy = rect.center().y();
+    // A small triangle above the text, which keeps the column's whole width:
+    // pointing up for ascending, down for descending.
+    const int cx = rect.center().x(), cy = rect.top() + 5;
     QPolygon arrow;
     if (sortIndicatorOrder() == Qt::AscendingOrder) {
       arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
@@ -68,7 +69,7 @@ bool GridHeaderView::viewportEvent(QEvent* event) {
       const QVariant cellFont = model()->headerData(section, Qt::Horizontal, Qt::FontRole);
       if (cellFont.isValid()) font = cellFont.value<QFont>();
       const int room = sectionSize(section) - 2 * kGridTextMargin;
-      if (QFontMetrics(font).horizontalAdvance(text) > room) {
+      if (!FitCellText(font, text, room, height()).complete) {
         QToolTip::showText(help->globalPos(), text, this);
         return true;
       }

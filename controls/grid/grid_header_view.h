@@ -1,7 +1,8 @@
 #pragma once
 // The fixed header row of CGridCtrl: each section is drawn from the header
 // cell (background, font, colour, text, check box) with the sort indicator,
-// and a cut text shows in full as a tip.
+// and a cut text shows in full as a tip. Dragging a section's border resizes
+// its column.
 //
 // User-interface thread only.
 
@@ -10,6 +11,8 @@
 class GridHeaderView : public QHeaderView {
   Q_OBJECT
  public:
+  static constexpr int kMinimumColumnWidth = 16;
+
   explicit GridHeaderView(QWidget* parent = nullptr);
   void SetLineColour(const QColor& colour) { lineColour_ = colour; }
 

@@ -50,8 +50,9 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
 
   SkinPicture(this, "1010", app_.SkinFile(app_.skin.searchLeft), QRect(655, 12, 12, 30));
   search_->setObjectName(QStringLiteral("1009"));
-  search_->setGeometry(667, 12, 226, 30);
-  SkinPicture(this, "1011", app_.SkinFile(app_.skin.searchRight), QRect(893, 12, 12, 30));
+  search_->setGeometry(667, 12, 212, 30);
+  // The right end holds the magnifier: it keeps its picture's width.
+  SkinPicture(this, "1011", app_.SkinFile(app_.skin.searchRight), QRect(879, 12, 26, 30));
   connect(search_, &QLineEdit::textChanged, this, &CListPageDlg::SetSearchText);
 
   grid_->setObjectName(QString::number(gridId));

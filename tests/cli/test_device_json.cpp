@@ -94,7 +94,7 @@ TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
             "\"up_time\":93784,"
             "\"up_time_str\":\"1 2:3:4\","
             "\"ip_mode\":1,"
-            "\"ip_num\":167815360,"
+            "\"ip_num\":3232235530,"
             "\"ip\":\"192.168.0.10\","
             "\"ip_mask\":\"255.255.255.0\","
             "\"ip_gateway\":\"192.168.0.1\","

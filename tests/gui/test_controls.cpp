@@ -1,16 +1,23 @@
-// The skinned controls: paging labels and clicks, text placement, picture
-// button states, the animated picture, the scrolled picture and the
-// recorded question boxes.
+// The skinned controls: the address entry as it is typed into, paging labels
+// and clicks, text placement, picture button states, the animated picture,
+// the scrolled picture and the recorded question boxes.
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMovie>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 
 #include "controls/message_box.h"
 #include "controls/page_labels.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
+#include "controls/t_ip_address_ctrl.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_picture.h"
 #include "controls/text_placement.h"
@@ -28,6 +35,60 @@ QString Text(const std::vector<int>& labels) {
     parts << (label == kEllipsis ? QStringLiteral("...") : QString::number(label));
   return parts.join(QLatin1Char(' '));
 }
+
+// Types `keys` into whichever field has the focus: '<' is Backspace, '{' and
+// '}' the arrow keys, '|' Ctrl+V; any other character is typed as it is.
+void TypeInto(const QString& keys) {
+  for (const QChar c : keys) {
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    switch (c.unicode()) {
+      case u'<':
+        QTest::keyClick(focus, Qt::Key_Backspace);
+        break;
+      case u'{':
+        QTest::keyClick(focus, Qt::Key_Left);
+        break;
+      case u'}':
+        QTest::keyClick(focus, Qt::Key_Right);
+        break;
+      case u'|':
+        QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        break;
+      default:
+        QTest::keyClick(focus, c.toLatin1());
+    }
+  }
+}
+struct AddressTyping {
+  const char* name;
+  const char* before;     // the address shown when typing starts
+  const char* clipboard;  // what '|' pastes
+  const char* keys;       // as TypeInto takes them, from the first field on
+  const char* text;       // the address entered
+};
+
+const AddressTyping kAddressTyping[] = {
+    {"nothing typed is blank", "", "", "", ""},
+    {"a whole address", "", "", "192.168.1.2", "192.168.1.2"},
+    {"the dot after a move is swallowed", "", "", "192.168.5.10", "192.168.5.10"},
+    {"over an address shown before", "10.77.1.254", "", "192.168.5.10", "192.168.5.10"},
+    {"three digits move on", "", "", "10010020030", "100.100.200.30"},
+    {"a field that takes no further digit moves on", "", "", "26.3034", "26.30.34.0"},
+    {"a dot after a typed digit moves on", "", "", "1.2.3.4", "1.2.3.4"},
+    {"a dot in an empty field stays", "", "", "..7", "7.0.0.0"},
+    {"empty fields count as 0", "", "", "10.1", "10.1.0.0"},
+    {"a number above 255 is refused", "", "", "256.1.1.1", "25.1.1.1"},
+    {"the last field keeps 255", "", "", "1.1.1.2559", "1.1.1.255"},
+    {"letters are refused", "", "", "1a.2b.3c.4d", "1.2.3.4"},
+    {"backspace goes back a field", "", "", "10.20.3<<<5.7", "10.25.7.0"},
+    {"arrows cross fields", "1.2.3.4", "", "}}1{{{9", "91.12.3.4"},
+    {"a pasted address fills every field", "", "192.168.5.10", "1.2|", "192.168.5.10"},
+    {"blanks around a pasted address", "10.0.0.1", " 172.16.0.9\n", "|", "172.16.0.9"},
+    {"a pasted number stays in its field", "", "77", "10.|", "10.77.0.0"},
+    {"a pasted part address is refused", "", "1.2.3", "9|", "9.0.0.0"},
+    {"a pasted address out of range is refused", "", "1.2.3.256", "9|", "9.0.0.0"},
+};
 }  // namespace
 
 class TestControls : public QObject {
@@ -74,6 +135,78 @@ class TestControls : public QObject {
              QStringLiteral("/opt/app/Skin/main_bk.jpg"));
     QCOMPARE(QString::fromStdString(other.signalStrength[5]),
              QStringLiteral("/opt/app/Skin/singal_strength5.bmp"));
+  }
+
+  void addressTyping_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    for (const AddressTyping& c : kAddressTyping) {
+      QTest::newRow(c.name) << QString::fromUtf8(c.before) << QString::fromUtf8(c.clipboard)
+                            << QString::fromUtf8(c.keys) << QString::fromUtf8(c.text);
+    }
+  }
+  void addressTyping() {
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QApplication::clipboard()->setText(clipboard);
+    CTIpAddressCtrl entry;
+    entry.SetText(before);
+    entry.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entry));
+    entry.Field(0)->setFocus(Qt::TabFocusReason);
+    entry.Field(0)->selectAll();  // as tabbing in selects it
+    TypeInto(keys);
+    QCOMPARE(entry.Text(), text);
+  }
+
+  void addressRefusalShowsTheRange() {
+    CTIpAddressCtrl entry;
+    entry.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entry));
+    entry.Field(0)->setFocus();
+    TypeInto(QStringLiteral("25"));
+    QVERIFY(!QToolTip::isVisible());
+    TypeInto(QStringLiteral("6"));
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("Each part of the address is a number from 0 to 255."));
+  }
+
+  void addressPastedFromTheContextMenu() {
+    QApplication::clipboard()->setText(QStringLiteral("10.77.3.4"));
+    CTIpAddressCtrl entry;
+    entry.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entry));
+    bool pasted = false;
+    QTimer::singleShot(0, [&pasted] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QStringLiteral("&Paste"))) {
+          action->trigger();
+          pasted = true;
+        }
+      }
+      if (menu) menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            entry.Field(2)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(entry.Field(2), &event);
+    QVERIFY(pasted);
+    QCOMPARE(entry.Text(), QStringLiteral("10.77.3.4"));
+  }
+
+  void addressSetText() {
+    CTIpAddressCtrl entry;
+    entry.SetText(QStringLiteral("10.77.1.254"));
+    QCOMPARE(entry.Text(), QStringLiteral("10.77.1.254"));
+    for (const char* refused : {"1.2.3", "1.2.3.256", "1.2.3.4.5", "1.2.-3.4", "1.2.3.0004"}) {
+      entry.SetText(QString::fromLatin1(refused));
+      QVERIFY2(entry.Text().isEmpty(), refused);
+    }
   }
 
   void pageLabels_data() {
@@ -192,6 +325,31 @@ class TestControls : public QObject {
     QCOMPARE(button.CurrentDrawState(), CTButtonPicture::kDisabled);
     QVERIFY(button.CurrentPicture().isNull());
     QCOMPARE(button.CurrentTextColour(), QColor(153, 153, 153));
+  }
+
+  // A picture smaller than the button is the face its caption is centred on;
+  // a caption wider than the face is drawn smaller, never past the edges.
+  void captionsSitOnThePictureFace() {
+    CTButtonPicture button;
+    button.resize(100, 34);
+    button.SetImage(SkinFile("btn_search.bmp"));  // 80×28
+    button.SetFontSpec(QStringLiteral("Arial"), 0, 15);
+    button.setText(QStringLiteral("Search"));
+    const QFont skinFont = button.CurrentFont();
+    QVERIFY(qAbs(button.CaptionRect().center().x() - 40) <= 1);
+    QVERIFY(qAbs(button.CaptionRect().center().y() - 14) <= 1);
+
+    button.setText(QString::fromUtf8("设置透明网桥设置"));
+    QVERIFY(QFontInfo(button.CurrentFont()).pixelSize() < QFontInfo(skinFont).pixelSize());
+    QVERIFY(button.CaptionRect().left() >= 0);
+    QVERIFY(button.CaptionRect().right() < 80);
+
+    // Stretched over the whole button, the picture leaves the whole button as face.
+    button.resize(60, 20);
+    button.setText(QStringLiteral("Set IP"));
+    QVERIFY(qAbs(button.CaptionRect().center().x() - 30) <= 1);
+    button.setText(QStringLiteral("A caption far too long for any button"));
+    QCOMPARE(QFontInfo(button.CurrentFont()).pixelSize(), CTButtonPicture::kMinCaptionPixelSize);
   }
 
   void missingNormalPictureMeansNone() {

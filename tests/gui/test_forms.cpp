@@ -1,7 +1,6 @@
-// The Status page's command forms on their own: the address entry, the
-// multi-device IP form (its layouts, a failing check that keeps the form as
-// it was, the hand-over to the sender and the progress with its searches)
-// and the two switch forms.
+// The Status page's command forms on their own: the multi-device IP form (its layouts, a failing
+// check that keeps the form as it was, the hand-over to the sender and the progress with its
+// searches) and the two switch forms.
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -57,48 +56,6 @@ class TestForms : public QObject {
   }
 
  private slots:
-  void addressEntry_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("nothing typed is blank") << QString() << QString();
-    QTest::newRow("a whole address")
-        << QStringLiteral("192.168.1.2") << QStringLiteral("192.168.1.2");
-    QTest::newRow("three digits move on")
-        << QStringLiteral("10010020030") << QStringLiteral("100.100.200.30");
-    QTest::newRow("empty fields count as 0")
-        << QStringLiteral("10.1") << QStringLiteral("10.1.0.0");
-    QTest::newRow("a number above 255 is 255")
-        << QStringLiteral("300.1.1.1") << QStringLiteral("255.1.1.1");
-    QTest::newRow("letters are refused")
-        << QStringLiteral("1a.2b.3c.4d") << QStringLiteral("1.2.3.4");
-  }
-  void addressEntry() {
-    QFETCH(QString, typed);
-    QFETCH(QString, text);
-    CTIpAddressCtrl entry;
-    entry.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&entry));
-    entry.Field(0)->setFocus();
-    for (const QChar c : typed) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    QCOMPARE(entry.Text(), text);
-  }
-
-  void addressEntryBackspaceAndSetText() {
-    CTIpAddressCtrl entry;
-    entry.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&entry));
-    entry.SetText(QStringLiteral("10.77.1.254"));
-    QCOMPARE(entry.Text(), QStringLiteral("10.77.1.254"));
-    entry.Field(1)->setFocus();
-    entry.Field(1)->clear();
-    QTest::keyClick(entry.Field(1), Qt::Key_Backspace);
-    QCOMPARE(QApplication::focusWidget(), entry.Field(0));
-    entry.SetText(QStringLiteral("1.2.3"));
-    QCOMPARE(entry.Text(), QString());
-    entry.SetText(QStringLiteral("1.2.3.256"));
-    QCOMPARE(entry.Text(), QString());
-  }
-
   void ipFormStartsFromTheFirstDevice() {
     auto form = IpForm(3);
     QCOMPARE(form->FirstAddress()->Text(), QStringLiteral("192.168.1.20"));

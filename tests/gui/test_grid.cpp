@@ -1,17 +1,36 @@
 // The grid: header row and body cells through the style helpers, check boxes,
-// pictures, in-place editing with its switch, sort indicator and title tips.
+// pictures, in-place editing with its switch, sort indicator, texts wrapped to
+// their cells, title tips and columns resized by dragging.
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "controls/grid/grid_cell_painting.h"
 #include "controls/grid/grid_ctrl.h"
+#include "settings/app_settings.h"
+#include "settings/setting_reader.h"
 #include "settings/style_helpers.h"
 
 namespace {
 QString SkinFile(const char* name) {
   return QStringLiteral(SOURCE_DIR "/resources/Skin/") + QLatin1String(name);
+}
+
+// The style of the Setting.ini the program ships with.
+AppSettings ShippedStyle() {
+  SetSettingFile(SOURCE_DIR "/resources/Setting.ini");
+  const AppSettings style = ReadAppSettings();
+  SetSettingFile({});
+  return style;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, {});
+  QApplication::sendEvent(widget, &event);
 }
 }  // namespace
 
@@ -149,15 +168,92 @@ class TestGrid : public QObject {
     QVERIFY(grid.SortAscending());
   }
 
+  // With the shipped font the widest texts of the Status page fit its
+  // starting widths: an address and a MAC on one line, a version of 20
+  // characters in the lines of a row, header words whole.
+  void shippedFontFitsTheStatusColumns_data() {
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("lines");
+    const auto body = [](const char* name, const char* text, int width, QStringList lines) {
+      QTest::newRow(name) << false << QString::fromUtf8(text) << width << lines;
+    };
+    const auto header = [](const char* name, const char* text, int width, QStringList lines) {
+      QTest::newRow(name) << true << QString::fromUtf8(text) << width << lines;
+    };
+    body("address", "192.168.100.254", 102, {"192.168.100.254"});
+    body("MAC", "02:01:00:00:00:01", 112, {"02:01:00:00:00:01"});
+    body("20-character version", "KT1000-V3.0.12-24061", 60, {});
+    body("long name", "Rooftop north mast 2", 90, {"Rooftop north", "mast 2"});
+    body("operating mode", "Universal Repeater", 66, {"Universal", "Repeater"});
+    body("Chinese name", "屋顶北侧天线", 90, {"屋顶北侧天线"});
+    header("Serial", "Serial", 40, {"Serial"});
+    header("a key in two words", "OperationMode", 66, {"Operation", "Mode"});
+    header("two words", "Transparent bridge", 100, {"Transparent", "bridge"});
+  }
+  void shippedFontFitsTheStatusColumns() {
+    QFETCH(bool, header);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QStringList, lines);
+    const AppSettings style = ShippedStyle();
+    const QFont font = header ? GridHeaderFont(style) : GridBodyFont(style);
+    const FittedCellText fitted =
+        FitCellText(font, text, width - 2 * kGridTextMargin, header ? -1 : GridRowHeight);
+    QVERIFY(fitted.complete);
+    if (!lines.isEmpty()) QCOMPARE(fitted.lines, lines);
+    QCOMPARE(fitted.lines.join(QString()).remove(QLatin1Char(' ')),
+             QString(text).remove(QLatin1Char(' ')));
+  }
+
+  void cutTextsEndInAnEllipsis() {
+    QFont font;
+    font.setPixelSize(12);
+    const QString text = QStringLiteral("one two three four five six seven eight nine ten");
+    const int lineHeight = QFontMetrics(font).height();
+    const FittedCellText two = FitCellText(font, text, 60, 2 * lineHeight + 1);
+    QVERIFY(!two.complete);
+    QCOMPARE(two.lines.size(), 2);
+    QVERIFY(two.lines[1].endsWith(QChar(0x2026)));
+    // Even a cell lower than a line shows one.
+    QCOMPARE(FitCellText(font, text, 60, 3).lines.size(), 1);
+    QVERIFY(FitCellText(font, text, 60).complete);
+  }
+
+  void columnsResizeByDragging() {
+    CGridCtrl grid;
+    Fill(grid, 1);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.horizontalHeader();
+    const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const QPoint grab(border, header->height() / 2);
+    SendMouse(header->viewport(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    SendMouse(header->viewport(), QEvent::MouseMove, grab + QPoint(40, 0), Qt::LeftButton);
+    SendMouse(header->viewport(), QEvent::MouseButtonRelease, grab + QPoint(40, 0), {});
+    QCOMPARE(grid.GetColumnWidth(1), 130);
+
+    // A header text squeezed into more lines makes the header row taller.
+    const int oneLine = grid.GetRowHeight(0);
+    grid.SetColumnWidth(1, 30);
+    QVERIFY(grid.GetRowHeight(0) > oneLine);
+  }
+
   void titleTipsOnlyForCutTexts() {
     CGridCtrl grid;
     Fill(grid, 2);
     grid.resize(400, 300);
     grid.show();
-    SetGridCell(style_, grid, 1, 1, QStringLiteral("a very long location name that cannot fit"));
+    SetGridCell(style_, grid, 1, 1,
+                QStringLiteral(
+                    "a very long location name that cannot fit in the three lines this cell has"));
     const QPoint cut = grid.visualRect(grid.model()->index(0, 1)).center();
     const QPoint fits = grid.visualRect(grid.model()->index(1, 1)).center();
-    QCOMPARE(grid.TitleTipAt(cut), QStringLiteral("a very long location name that cannot fit"));
+    QCOMPARE(grid.TitleTipAt(cut),
+             QStringLiteral(
+                 "a very long location name that cannot fit in the three lines this cell has"));
     QCOMPARE(grid.TitleTipAt(fits), QString());
   }
 };

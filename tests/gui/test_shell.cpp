@@ -1,10 +1,12 @@
-// The program shell: one copy per user, the main window with its menu, the
-// container's refresh rule, the tray fallback, the help addresses, the wait
-// dialog's ticks and the system tool page.
+// The program shell: one copy per user, which a second start brings to the
+// front, the main window with its menu, the container's refresh rule, the
+// tray fallback, the help addresses, the wait dialog's ticks and the system
+// tool page.
 
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/address_opener.h"
 #include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/container_page.h"
@@ -28,6 +31,7 @@
 #include "controls/grid/grid_ctrl.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
+#include "message_log.h"
 #include "page_test_bed.h"
 #include "pages/system_tool/system_tool_dlg.h"
 #include "util/single_instance.h"
@@ -128,6 +132,39 @@ class TestShell : public QObject {
     QVERIFY(!QFile::exists(database));
   }
 
+  // Two real copies: the first comes up and hides, as into the notification
+  // area; a second start brings its window back and ends by itself.
+  void secondStartShowsTheRunningWindow() {
+    QTemporaryDir runtime;
+    const QString shownFile = runtime.filePath(QStringLiteral("shown"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("APP_REPORT_SHOWN"), shownFile);
+    environment.insert(QStringLiteral("APP_HIDE_WHEN_SHOWN"), QStringLiteral("1"));
+    const auto shownCount = [&shownFile] {
+      QFile file(shownFile);
+      return file.open(QIODevice::ReadOnly) ? file.readAll().count("shown\n") : 0;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(APPLICATION_PATH), {});
+    QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 1, 15000);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(APPLICATION_PATH), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownCount(), 2, 5000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) first.kill();
+  }
+
   void windowLayout() {
     CApplicationDlg window(app_, Options(false));
     QCOMPARE(window.size(), QSize(1056, 674));
@@ -141,6 +178,8 @@ class TestShell : public QObject {
              QStringLiteral("Info"));
     QCOMPARE(window.Menu()->findChild<QLabel*>(QStringLiteral("1024"))->text(),
              QStringLiteral("V1.0.0.0"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+             QStringLiteral("Wireless Device Manager"));
   }
 
   void menuSelectsExactlyOnePage() {
@@ -258,6 +297,38 @@ class TestShell : public QObject {
     // Without a language file the key itself is tried, as a shipped document.
     QVERIFY(opened[0].isLocalFile());
     QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("Product_url")));
+  }
+
+  // Every address the program opens goes through the opener; one that the
+  // desktop cannot open is shown, selectable, so the user can copy it.
+  void addressesThatCannotOpenAreShown_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("opened") << QStringLiteral("true") << false;
+    QTest::newRow("the opener fails") << QStringLiteral("false") << true;
+    QTest::newRow("no opener at all") << QStringLiteral("/nonexistent/xdg-open") << true;
+  }
+  void addressesThatCannotOpenAreShown() {
+    QFETCH(QString, program);
+    QFETCH(bool, shown);
+    MessageLog log;
+    QWidget parent;
+    CAddressOpener opener(&parent, program);
+    opener.Install();
+    QSignalSpy failed(&opener, &CAddressOpener::failed);
+    QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("http://10.77.1.5"))));
+    const QUrl document = QUrl::fromLocalFile(QStringLiteral("/opt/app/README.md#support"));
+    QVERIFY(QDesktopServices::openUrl(document));
+    // Both runs of the opener have ended once it holds no process.
+    QTRY_VERIFY(opener.findChildren<QProcess*>().isEmpty());
+    QCOMPARE(failed.size(), shown ? 2 : 0);
+    QCOMPARE(log.Messages().size(), shown ? 2u : 0u);
+    if (!shown) return;
+    QVERIFY(log.Messages()[0].selectable);
+    QVERIFY(MakeMessageBox(nullptr, log.Messages()[0], QMessageBox::Ok)->textInteractionFlags() &
+            Qt::TextSelectableByMouse);
+    QVERIFY(log.Messages()[0].text.endsWith(QStringLiteral("\n\nhttp://10.77.1.5")));
+    QVERIFY(log.Messages()[1].text.endsWith(QStringLiteral("\n\n/opt/app/README.md#support")));
   }
 
   void installHelpPictureStaysInsideThePage() {

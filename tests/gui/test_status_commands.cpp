@@ -175,7 +175,9 @@ class TestStatusCommands : public QObject {
     // The devices acknowledge; device 10 reports its new mode, which the
     // refresh after the command shows.
     for (int n : {15, 12, 11, 10}) QVERIFY(bed_->Answer(Mac(n), kMsgSetTdma));
-    QVERIFY(bed_->Engine().PendingCommands().empty());
+    // Each acknowledgement leaves only the request for the device's new report.
+    for (const PendingCommand& pending : bed_->Engine().PendingCommands())
+      QCOMPARE(pending.type, uint16_t(kMsgDeviceInfo));
     ap_info_stu switched = Device(10);
     switched.tdmaEn = 1;
     QVERIFY(bed_->Feed(EngineSocket::kReply, ReportOf(switched), "10.77.1.10"));

@@ -138,7 +138,7 @@ class TestStatusSearch : public QObject {
     QCOMPARE(page->Paging()->PageCount(), 3);
     QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:40"));
     for (int row = 1; row <= 15; ++row) QCOMPARE(grid.GetItemText(row, 1), QString::number(row));
-    // IP descending: the last octet first.
+    // IP descending.
     QCOMPARE(grid.GetItemText(1, 4), QStringLiteral("10.77.1.40"));
     QCOMPARE(grid.GetItemText(1, 2), QStringLiteral("mast-40"));
     QCOMPARE(grid.GetItemText(1, kMacColumn), QStringLiteral("02:00:00:00:00:28"));
@@ -238,7 +238,10 @@ class TestStatusSearch : public QObject {
     QCOMPARE(sent[0].address, std::string(PageTestBed::kAdapterIp));
     QCOMPARE(bed.Engine().PendingCommands().size(), std::size_t(1));
     QVERIFY(bed.Answer("02:00:00:00:00:07", kMsgSetName));
-    QVERIFY(bed.Engine().PendingCommands().empty());
+    // The acknowledgement leaves only the request for the device's new report.
+    const std::vector<PendingCommand> pending = bed.Engine().PendingCommands();
+    QCOMPARE(pending.size(), std::size_t(1));
+    QCOMPARE(pending[0].type, uint16_t(kMsgDeviceInfo));
 
     // The device reports again; the refresh after the command shows it.
     ap_info_stu renamed = PageTestBed::MakeDevice(7);

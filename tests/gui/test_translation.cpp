@@ -1,9 +1,11 @@
-// Translating windows and menus with the shipped Chinese language file, and a
-// check that every text the code translates has an entry in each shipped
-// language file.
+// Translating windows and menus with the shipped Chinese language file, the
+// texts that Qt or the pictures would otherwise show in English, and a check
+// that every text the code translates has an entry in each shipped language
+// file.
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,9 +14,13 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/application_app.h"
+#include "app/application_dlg.h"
+#include "controls/message_box.h"
 #include "controls/t_dialog.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
+#include "store/device_text.h"
 #include "util/ini_file.h"
 
 namespace {
@@ -75,6 +81,56 @@ class TestTranslation : public QObject {
     QCOMPARE(product->objectName(), QStringLiteral("32774"));
     QCOMPARE(help->actions().last()->text(), QStringLiteral("联系我们"));
     QCOMPARE(help->actions().size(), 3);
+  }
+
+  void bannerBoxesAndRecordTexts() {
+    CApplicationApp app;
+    app.skin = BuildSkinPaths(SOURCE_DIR "/resources/Skin", LanguageId());
+    CApplicationDlg window(app, {false, {}, [](int, QWidget*) -> QWidget* { return nullptr; }});
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+             QStringLiteral("无线设备管理器"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("bannerTagline"))->text(),
+             QStringLiteral("查找  ·  配置  ·  桥接  ·  升级"));
+
+    const auto box = MakeMessageBox(nullptr, {MessageIcon::kQuestion, {}, {}},
+                                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box->button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+
+    QCOMPARE(QString::fromStdString(ChannelText(0)), QStringLiteral("自动"));
+    QCOMPARE(QString::fromStdString(WorkModeText(3)), QStringLiteral("万能中继"));
+    for (int mode = 1; mode <= 7; ++mode) {
+      const QString text = QString::fromStdString(WorkModeText(mode));
+      QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+               qPrintable(text));
+    }
+  }
+
+  // The four help entries open four sections of the README, each of which
+  // exists (under a heading whose anchor is the section's name).
+  void helpEntriesOpenTheirReadmeSections() {
+    CApplicationApp app;
+    std::vector<QUrl> opened;
+    CApplicationDlg window(app, {false, [&opened](const QUrl& url) { opened.push_back(url); },
+                                 [](int, QWidget*) -> QWidget* { return nullptr; }});
+    for (const auto& item : CApplicationDlg::HelpItems()) window.OpenHelpAddress(item.urlKey);
+    QFile readme(QStringLiteral(SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QStringList anchors;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+      if (line.startsWith(QLatin1String("## "))) {
+        anchors << line.mid(3).trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+      }
+    }
+    const QStringList sections = {QStringLiteral("product"), QStringLiteral("support"),
+                                  QStringLiteral("contact-us"), QStringLiteral("help")};
+    QCOMPARE(opened.size(), std::size_t(4));
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      QVERIFY(opened[i].isLocalFile());
+      QVERIFY(opened[i].toLocalFile().endsWith(QLatin1String("/README.md")));
+      QCOMPARE(opened[i].fragment(), sections[int(i)]);
+      QVERIFY2(anchors.contains(sections[int(i)]), qPrintable(sections[int(i)]));
+    }
   }
 
   void caseOfTheKeyDoesNotMatter() {

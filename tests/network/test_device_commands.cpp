@@ -144,6 +144,39 @@ TEST_F(CommandTest, RenameSwitchesAndSurveyAreAnsweredAndShowInTheNextReport) {
   EXPECT_EQ(Count(run.out, "\"tdmaEn\":1"), 1) << run.out;
 }
 
+TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {
+  const std::string file =
+      WriteDeviceFile("[device]\nwork_mode = 1\nbridge_transparent = 0\nname = roof\n");
+  const auto devices = Devices(file);
+  const std::string mac = Mac(devices[0]);
+  StartDevsim({"--file", file});
+  StartEngine();
+  ASSERT_TRUE(SearchUntilStored(1));
+  ap_info_stu device;
+  ASSERT_TRUE(Stored(mac, device));
+  const std::string ip = IpText(device.ip);
+  ASSERT_EQ(TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
+            "Off2");
+
+  // What the list shows at its next refresh is the stored record.
+  const auto storedName = [&] {
+    ap_info_stu now;
+    return Stored(mac, now) ? std::string(now.ap_name, now.ap_name_len) : std::string();
+  };
+  ASSERT_TRUE(engine_->SendToDevice(ip, kMsgSetName, SetNamePayload("mast 屋顶"), mac, true));
+  EXPECT_TRUE(WaitUntil([&] { return storedName() == "mast 屋顶"; }, 5s)) << storedName();
+
+  ASSERT_TRUE(engine_->SendToDevice(ip, kMsgSetTransparentBridge, SetTransparentBridgePayload(true),
+                                    mac, true));
+  const auto storedSwitch = [&] {
+    ap_info_stu now;
+    if (!Stored(mac, now)) return std::string();
+    return TransparentBridgeText(now.ap_type, now.work_mode, now.bridge_transparent);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return storedSwitch() == "On2"; }, 5s)) << storedSwitch();
+  EXPECT_EQ(store_->GetDeviceStatus(mac), kStatusOnline);
+}
+
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {
   const std::string file = WriteDeviceFile("[device]\n[device]\nreported_ip = 10.99.1.1\n");
   const auto devices = Devices(file);
@@ -242,7 +275,12 @@ TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddr
   EXPECT_TRUE(WaitUntil([&] { return engine_->Acknowledgements(mac, kMsgSetIp) == 1; }, 3s));
   EXPECT_EQ(Received(devices[0], "set_ip"), 3);
   EXPECT_TRUE(WaitUntil([&] { return engine_->OnlineDevices()[0].ip == "10.77.9.9"; }, 1s));
-  EXPECT_TRUE(engine_->PendingCommands().empty());
+  // Nothing of the set_ip waits; the moved device's announcement may have
+  // asked for its report at the new address meanwhile.
+  for (const PendingCommand& pending : engine_->PendingCommands()) {
+    EXPECT_EQ(pending.type, kMsgDeviceInfo);
+    EXPECT_EQ(pending.ip, "10.77.9.9");
+  }
   EXPECT_TRUE(WaitUntil([&] { return ShownIp(devices[0]) == "10.77.9.9"; }, 3s));
 }
 

@@ -54,7 +54,9 @@ TEST(CommandAnswers, OnlyAnswersFromTheAddressSentToAcknowledge) {
   EXPECT_EQ(f.engine->PendingCommands().size(), 1u);
   f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgSetName, kMac, std::vector<uint8_t>(33)), kIp);
   EXPECT_EQ(f.engine->Acknowledgements(kMac, kMsgSetName), 1u);
-  EXPECT_TRUE(f.engine->PendingCommands().empty());
+  // What waits now is the request for the renamed device's report.
+  ASSERT_EQ(f.engine->PendingCommands().size(), 1u);
+  EXPECT_EQ(f.engine->PendingCommands()[0].type, kMsgDeviceInfo);
   // A second echo finds nothing pending and counts nothing.
   f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgSetName, kMac, std::vector<uint8_t>(33)), kIp);
   EXPECT_EQ(f.engine->Acknowledgements(kMac, kMsgSetName), 1u);
@@ -103,6 +105,97 @@ TEST(CommandAnswers, SetIpAnswerFromTheOldAddressMovesTheEntry) {
   f.engine->FollowIpChange(kMac, "10.77.1.9", "10.77.1.9");
   f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgSetIp, kMac, answer), "10.77.1.9");
   EXPECT_EQ(f.Entry(kMac)->ip, "10.77.1.9");
+}
+
+// The report of `mac` at kIp with bridge_transparent set to `transparent`.
+std::vector<uint8_t> ReportWith(const std::string& mac, const std::string& name,
+                                uint8_t transparent) {
+  std::vector<uint8_t> report = Report(mac, kIp, 1, name);
+  report[kDatagramHeaderSize + 742] = transparent;
+  return report;
+}
+
+TEST(CommandAnswers, AcknowledgedConfigurationAsksForAFreshReport) {
+  const uint16_t configuration[] = {kMsgSetName, kMsgSetWireless, kMsgSetRebootSchedule,
+                                    kMsgSetVlan, kMsgSetBridge,   kMsgSetTransparentBridge,
+                                    kMsgSetTdma};
+  EngineFixture f;
+  f.Report(kMac, kIp);
+  for (const uint16_t type : configuration) {
+    SCOPED_TRACE(MessageTypeName(type));
+    f.transport->ClearSent();
+    ASSERT_TRUE(f.engine->SendToDevice(kIp, type, std::vector<uint8_t>(12), kMac, true));
+    f.Feed(EngineSocket::kReply, DeviceDatagram(type, kMac, {1}), kIp);
+    const auto requests = f.transport->SentOfType(kMsgDeviceInfo);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Mac(), kMac);
+    // The request waits for its answer and is retransmitted like any command.
+    const auto pending = f.engine->PendingCommands();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].type, kMsgDeviceInfo);
+    EXPECT_EQ(pending[0].ip, kIp);
+    f.engine->RunRetransmissionPass();
+    EXPECT_EQ(f.transport->SentOfType(kMsgDeviceInfo).size(), 2u);
+    f.Feed(EngineSocket::kReply, Report(kMac, kIp), kIp);
+    EXPECT_TRUE(f.engine->PendingCommands().empty());
+  }
+
+  // Only an answer that acknowledges a command asks: an echo with nothing
+  // pending (a second echo) and an answer of another kind ask for nothing.
+  f.transport->ClearSent();
+  f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgSetName, kMac, {0}), kIp);
+  ASSERT_TRUE(f.engine->SendToDevice(kIp, kMsgReboot, {}, kMac, true));
+  f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgReboot, kMac, {0}), kIp);
+  EXPECT_TRUE(f.transport->SentOfType(kMsgDeviceInfo).empty());
+
+  // A repeated announcement of the known device is still answered with
+  // discover alone.
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMac), kIp);
+  EXPECT_EQ(f.transport->SentOfType(kMsgDiscover).size(), 1u);
+  EXPECT_TRUE(f.transport->SentOfType(kMsgDeviceInfo).empty());
+}
+
+TEST(CommandAnswers, RequestedReportUpdatesTheRowAndKeepsTheAnswersStatus) {
+  EngineFixture f;
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMac), kIp);
+  f.Feed(EngineSocket::kReply, ReportWith(kMac, "roof", 0), kIp);
+  const auto stored = [&f] {
+    ap_info_stu device{};
+    EXPECT_TRUE(f.store.GetDevice(kMac, device));
+    return device;
+  };
+  const auto acknowledge = [&f](uint16_t type, uint8_t result) {
+    ASSERT_TRUE(f.engine->SendToDevice(kIp, type, std::vector<uint8_t>(12), kMac, true));
+    f.Feed(EngineSocket::kReply, DeviceDatagram(type, kMac, {result}), kIp);
+  };
+
+  acknowledge(kMsgSetName, 0);
+  f.Feed(EngineSocket::kReply, ReportWith(kMac, "mast 2", 0), kIp);
+  EXPECT_EQ(std::string(stored().ap_name, stored().ap_name_len), "mast 2");
+  EXPECT_EQ(f.store.GetDeviceStatus(kMac), kStatusOnline);
+
+  acknowledge(kMsgSetTransparentBridge, 0);
+  f.Feed(EngineSocket::kReply, ReportWith(kMac, "mast 2", 1), kIp);
+  EXPECT_EQ(stored().bridge_transparent, 1);
+
+  struct Case {
+    uint16_t type;
+    uint8_t result;
+    int status;
+  };
+  for (const Case c :
+       {Case{kMsgSetBridge, 0, kStatusBridgeSuccess}, Case{kMsgSetBridge, 1, kStatusBridgeFail},
+        Case{kMsgSetVlan, 0, kStatusRestarting}}) {
+    SCOPED_TRACE(MessageTypeName(c.type));
+    f.store.SetDeviceStatus(kMac, kStatusOnline);
+    acknowledge(c.type, c.result);
+    f.Feed(EngineSocket::kReply, ReportWith(kMac, "mast 3", 1), kIp);
+    EXPECT_EQ(std::string(stored().ap_name, stored().ap_name_len), "mast 3");
+    EXPECT_EQ(f.store.GetDeviceStatus(kMac), c.status);
+    // Only that report keeps it: the next one, asked for by nothing, is Online.
+    f.Feed(EngineSocket::kReply, ReportWith(kMac, "mast 3", 1), kIp);
+    EXPECT_EQ(f.store.GetDeviceStatus(kMac), kStatusOnline);
+  }
 }
 
 // A survey result page; entry i has the MAC ..:pp:ii and signal -i.

@@ -79,11 +79,15 @@ TEST_F(DevicePages, PagesCarryWholeRecords) {
   EXPECT_EQ(page[0].bridge_channel, 0);
 }
 
-TEST_F(DevicePages, IpOrderPutsTheLastOctetFirst) {
-  ASSERT_TRUE(store().UpsertDevice(MakeDevice(1, "192.168.0.10")));
-  ASSERT_TRUE(store().UpsertDevice(MakeDevice(2, "192.168.1.5")));
-  EXPECT_EQ(AllMacs(1, 1), (std::vector<std::string>{MacOf(2), MacOf(1)}));
-  EXPECT_EQ(AllMacs(1, 0), (std::vector<std::string>{MacOf(1), MacOf(2)}));
+TEST_F(DevicePages, IpOrderIsTheOrderAddressesAreReadIn) {
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(1, "192.168.1.5")));
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(2, "192.168.0.10")));
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(3, "10.0.0.200")));
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(4, "192.168.10.1")));
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(5, "255.255.255.254")));
+  const std::vector<std::string> ascending = {MacOf(3), MacOf(2), MacOf(1), MacOf(4), MacOf(5)};
+  EXPECT_EQ(AllMacs(1, 1), ascending);
+  EXPECT_EQ(AllMacs(1, 0), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
 }
 
 class DeviceSearch : public StoreTest {

@@ -104,14 +104,19 @@ TEST(AddressTexts, MacFormsAndScanfRules) {
   EXPECT_EQ(ParseMacText("zz:00:00:00:00:00"), (MacBytes{}));
 }
 
-TEST(AddressTexts, IpNumberPutsTheLastOctetHighest) {
+TEST(AddressTexts, IpNumberPutsTheFirstOctetHighest) {
   const uint8_t a[4] = {10, 0, 0, 2};
-  const uint8_t b[4] = {10, 0, 0, 1};
-  EXPECT_EQ(IpNumber(a), 2u * (1u << 24) + 10u);
-  EXPECT_EQ(IpNumber(b), (1u << 24) + 10u);
-  const uint8_t c[4] = {192, 168, 1, 5};
-  const uint8_t d[4] = {192, 168, 0, 10};
-  EXPECT_LT(IpNumber(c), IpNumber(d));
+  EXPECT_EQ(IpNumber(a), 10u * (1u << 24) + 2u);
+  const uint8_t top[4] = {255, 255, 255, 255};
+  EXPECT_EQ(IpNumber(top), 0xffffffffu);
+  // Addresses in the order people read them.
+  const uint8_t ordered[][4] = {{9, 255, 255, 255}, {10, 0, 0, 1},     {10, 0, 0, 2},
+                                {10, 0, 1, 0},      {192, 168, 0, 10}, {192, 168, 1, 5},
+                                {192, 168, 5, 10},  {192, 168, 10, 1}};
+  for (std::size_t i = 1; i < std::size(ordered); ++i) {
+    EXPECT_LT(IpNumber(ordered[i - 1]), IpNumber(ordered[i]))
+        << IpText(ordered[i - 1]) << " before " << IpText(ordered[i]);
+  }
 }
 
 }  // namespace

@@ -357,11 +357,11 @@ TEST_F(DeviceStore, KeepaliveSetsUpTimeAddressAndAddressOrder) {
   // ip_num is never read back; find each row by its value instead.
   ASSERT_TRUE(store().UpsertDevice(MakeDevice(3, "10.0.0.2")));
   ASSERT_TRUE(
-      store().ExecuteSql("DELETE FROM ap_info WHERE ip_num=" + std::to_string(2 * (1 << 24) + 10) +
+      store().ExecuteSql("DELETE FROM ap_info WHERE ip_num=" + std::to_string(10 * (1 << 24) + 2) +
                          " AND mac<>'" + MacOf(2) + "'"));
   EXPECT_EQ(GetAllMacsOf(store()), (std::vector<std::string>{MacOf(1), MacOf(2)}));
   ASSERT_TRUE(
-      store().ExecuteSql("DELETE FROM ap_info WHERE ip_num=" + std::to_string((1 << 24) + 10)));
+      store().ExecuteSql("DELETE FROM ap_info WHERE ip_num=" + std::to_string(10 * (1 << 24) + 1)));
   EXPECT_EQ(GetAllMacsOf(store()), std::vector<std::string>{MacOf(2)});
   ASSERT_TRUE(store().UpsertDevice(MakeDevice(1, "10.0.0.1")));
 

@@ -1,6 +1,6 @@
-// Writes screenshots of the main window on each page, of the help menu, of
-// the wait dialog and of the Wireless tab for several devices into a folder,
-// for people to look at:
+// Writes screenshots of the main window on each page (the lists hold made-up
+// devices), of the help menu, of a message box, of the wait dialog and of the
+// Wireless tab for several devices into a folder, for people to look at:
 //   gui_screenshots <folder>
 // Run it on a real display (scripts/screenshots.sh starts one under Xvfb).
 // The language follows the locale, as in the program.
@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
@@ -20,10 +22,13 @@
 #include "app/page_factory.h"
 #include "app/page_ids.h"
 #include "app/shell_services.h"
+#include "controls/message_box.h"
 #include "forms/wireless/wireless_set_dlg.h"
 #include "i18n/language.h"
+#include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
+#include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
 #include "util/program_paths.h"
@@ -36,6 +41,55 @@ void Save(const QPixmap& picture, const QString& path) {
   if (picture.isNull() || !picture.save(path, "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     ++g_failures;
+  }
+}
+
+void PutText(char* area, uint8_t& length, std::string_view text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 32);
+  std::memcpy(area, text.data(), n);
+  length = static_cast<uint8_t>(n);
+}
+
+// Made-up devices for the lists: the widest texts the columns must show (MAC
+// texts that differ only at the end, a 20-character version, long and
+// Chinese names, "Universal Repeater").
+void StoreMadeUpDevices(CSqlManagement& store) {
+  const struct {
+    uint16_t model;
+    uint8_t workMode;
+    const char* ip;
+    const char* name;
+    const char* version;
+    const char* ssid;
+    uint8_t channel;
+    uint8_t transparent;
+    uint32_t upTime;
+  } devices[] = {
+      {6, 3, "192.168.100.254", "Rooftop north mast 2", "KT600-V2.4.1-240611a",
+       "campus-backhaul-5g", 149, 1, 1234567},
+      {1, 1, "192.168.100.2", "屋顶北侧天线", "V2.1.0", "link", 36, 0, 3600},
+      {10, 2, "10.77.255.254", "Warehouse east gate", "KT1000-V3.0.12-24061", "监控回传网络", 0, 1,
+       86399},
+      {4, 2, "10.77.1.9", "pole-17", "V1.0.7", "ap-17", 44, 0, 59},
+      {265, 5, "172.16.200.200", "Tower B / sector 3", "LM90-V5.2.0-release", "p2mp-sector-3", 157,
+       1, 31536000},
+  };
+  for (std::size_t i = 0; i < std::size(devices); ++i) {
+    const auto& made = devices[i];
+    ap_info_stu device{};
+    std::snprintf(device.mac, sizeof device.mac, "02:01:00:00:00:%02zx", i + 1);
+    device.ap_type = made.model;
+    device.work_mode = made.workMode;
+    device.up_time = made.upTime;
+    const IpBytes ip = ParseIpText(made.ip);
+    std::memcpy(device.ip, ip.data(), ip.size());
+    PutText(device.ap_name, device.ap_name_len, made.name);
+    PutText(device.version, device.version_len, made.version);
+    PutText(device.ssid, device.ssid_len, made.ssid);
+    device.channel = made.channel;
+    device.bridge_transparent = made.transparent;
+    device.tdmaEn = 1;
+    store.UpsertDevice(device);
   }
 }
 
@@ -126,6 +180,7 @@ int main(int argc, char** argv) {
   CSqlManagement store(scratch.filePath(QStringLiteral("data.db")).toStdString());
   CDeviceEngine engine(store);
   CShellServices services(engine, store, [](const QUrl&) {});
+  StoreMadeUpDevices(store);
 
   CApplicationDlg window(app, MainWindowOptions{false, [](const QUrl&) {},
                                                 DefaultPageFactory(app, services), &services});
@@ -153,6 +208,22 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(help)) ++g_failures;
     Save(GrabScreenArea(window.frameGeometry()), folder + QStringLiteral("/help_menu.png"));
     help->hide();
+  }
+
+  {
+    // What the program says when a device's web page cannot be opened.
+    const auto box =
+        MakeMessageBox(&window,
+                       {MessageIcon::kExclamation, QString(),
+                        Tr("Could not open this address. Copy it and open it yourself:") +
+                            QStringLiteral("\n\nhttp://192.168.100.254"),
+                        true},
+                       QMessageBox::Ok);
+    box->show();
+    box->move(window.geometry().center() - box->rect().center());
+    if (!QTest::qWaitForWindowExposed(box.get())) ++g_failures;
+    Save(GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         folder + QStringLiteral("/address_message.png"));
   }
 
   {

@@ -125,15 +125,8 @@ void MainBackground() {
     p.drawPath(wave);
   }
   p.fillRect(0, 84, 1056, 2, kOrange);
+  // The main window writes the title and tagline beside the mast, translated.
   DrawMast(p, QPointF(46, 27), 42, Qt::white);
-  p.setPen(Qt::white);
-  p.setFont(Font(kLatinFont, 25, true));
-  p.drawText(QRect(88, 14, 600, 34), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Wireless Device Manager"));
-  p.setPen(QColor(200, 224, 244));
-  p.setFont(Font(kLatinFont, 13));
-  p.drawText(QRect(90, 48, 600, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Find  \u00b7  Configure  \u00b7  Bridge  \u00b7  Upgrade"));
   // The strip above the menu.
   p.fillRect(0, 86, 137, 72, Vertical(86, 158, kPanel, kPanelDark));
   p.setPen(kPanelLine);
