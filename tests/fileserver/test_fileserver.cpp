@@ -480,7 +480,9 @@ class StagedFirmwareTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
-    firmware_ = RandomBytes(200000, 3);
+    // The first block is the start-up probe: it must be this test's own, so
+    // that a server of a test running beside it is never taken for ours.
+    firmware_ = RandomBytes(200000, static_cast<unsigned>(std::hash<std::string>{}(temp_.path())));
     temp_.Write("Downloads/fw-2.1.bin", firmware_);
     temp_.Write("Downloads/bank-statement.pdf", "private\n");
     fs::create_directory(temp_.path() / "runtime");
