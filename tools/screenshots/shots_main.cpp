@@ -1,0 +1,62 @@
+// The main window on each page, the help menu, the box of an address that
+// could not be opened, and the wait dialog.
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/application_app.h"
+#include "app/application_dlg.h"
+#include "app/menu_dlg.h"
+#include "app/page_ids.h"
+#include "controls/message_box.h"
+#include "i18n/window_translation.h"
+#include "tools/screenshots/shot_support.h"
+#include "util/wait_dialog.h"
+
+void TakeMainWindowShots(const ShotContext& context) {
+  CApplicationDlg& window = context.window;
+  const struct {
+    int page;
+    const char* name;
+  } pages[] = {{kStatusPage, "status"},          {kManagementPage, "management"},
+               {kBridgePage, "bridge"},          {kRebootPage, "reboot"},
+               {kUpgradePage, "upgrade"},        {kRestorePage, "restore"},
+               {kSystemToolPage, "system_tool"}, {kInstallHelpPage, "install_help"}};
+  for (const auto& page : pages) {
+    window.Menu()->Select(page.page);
+    Save(context, GrabScreenArea(window.frameGeometry()),
+         QStringLiteral("main_%1").arg(QLatin1String(page.name)));
+  }
+
+  {
+    std::unique_ptr<QMenu> root(window.BuildHelpMenu());
+    QMenu* help = root->actions().front()->menu();
+    help->popup(window.mapToGlobal(QPoint(971 - 6, 19 + 30)));
+    if (!QTest::qWaitForWindowExposed(help)) CountFailure();
+    Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("help_menu"));
+    help->hide();
+  }
+
+  {
+    // What the program says when a device's web page cannot be opened.
+    const auto box =
+        MakeMessageBox(&window,
+                       {MessageIcon::kExclamation, QString(),
+                        Tr("Could not open this address. Copy it and open it yourself:") +
+                            QStringLiteral("\n\nhttp://192.168.100.254"),
+                        true},
+                       QMessageBox::Ok);
+    ShowForShot(*box, window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         QStringLiteral("address_message"));
+  }
+
+  {
+    CWaitDlg wait(15, true, 3, {}, QString::fromStdString(context.app.skin.closeWait), &window);
+    ShowForShot(wait, window.geometry().center() - wait.rect().center());
+    for (int tick = 0; tick < 12; ++tick) wait.Tick();
+    Save(context, GrabScreenArea(wait.frameGeometry().adjusted(-40, -40, 40, 40)),
+         QStringLiteral("wait_dialog"));
+  }
+}

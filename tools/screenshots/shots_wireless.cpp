@@ -1,0 +1,77 @@
+// The Wireless tab on its own, for several kinds of device.
+
+#include <QFrame>
+
+#include "app/application_app.h"
+#include "forms/wireless/wireless_set_dlg.h"
+#include "store/device_text.h"
+#include "store/record_text.h"
+#include "tools/screenshots/shot_support.h"
+
+namespace {
+
+struct WirelessShot {
+  const char* name;
+  uint8_t rfType;
+  uint16_t apType;
+  uint8_t workMode;
+  uint8_t networkMode;
+  uint8_t bandwidth;
+  uint8_t channel;
+  uint8_t secureMode;
+};
+
+ap_info_stu WirelessDevice(const WirelessShot& shot) {
+  ap_info_stu device{};
+  device.ap_type = shot.apType;
+  device.work_mode = shot.workMode;
+  device.rf_count = 1;
+  device.rf_en = 1;
+  device.rf_type = shot.rfType;
+  device.country_code = 0;  // CN
+  device.network_mode = shot.networkMode;
+  device.bandwidth = shot.bandwidth;
+  device.channel = shot.channel;
+  device.expand_channel = 1;
+  device.tx_power = 23;
+  device.tx_power_min = 10;
+  device.tx_power_max = 27;
+  device.ssid_count = 1;
+  SetAreaText(device.ssid, device.ssid_len, "north-tower");
+  device.secure_mode = shot.secureMode;
+  device.wpapsk_auth_type = 2;
+  SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "pass-phrase-1");
+  device.wpapsk_key_time = 3600;
+  device.wep_key_index = 1;
+  SetAreaText(device.wep_key_value0, device.wep_key_value0_len, "0123456789abcdef0123456789");
+  device.wep_key_type0 = 1;
+  const IpBytes server = ParseIpText("192.168.10.2");
+  std::copy(server.begin(), server.end(), device.wpa_radius_ip);
+  device.wpa_radius_port = 1812;
+  SetAreaText(device.wpa_key, device.wpa_key_len, "radius-secret");
+  return device;
+}
+
+// The tab on its own, in a frame of its size, as the management dialog will
+// hold it.
+void SaveWirelessTab(const ShotContext& context, const WirelessShot& shot) {
+  QFrame frame;
+  frame.setFrameShape(QFrame::Box);
+  frame.setLineWidth(1);
+  frame.setFixedSize(CWirelessSetDlg::kWidth + 2, CWirelessSetDlg::kHeight + 2);
+  auto* tab = new CWirelessSetDlg(context.app, WirelessDevice(shot), &frame);
+  tab->move(1, 1);
+  ShowForShot(frame, QPoint(40, 40));
+  Save(context, GrabScreenArea(frame.frameGeometry()),
+       QStringLiteral("wireless_%1").arg(QLatin1String(shot.name)));
+}
+}  // namespace
+
+void TakeWirelessShots(const ShotContext& context) {
+  const WirelessShot shots[] = {
+      {"ap_2_4ghz", 0, 1, 0, 4, 1, 6, 3}, {"kt1000_5ghz", 1, 10, 0, 2, 3, 149, 4},
+      {"station", 0, 1, 2, 4, 1, 6, 3},   {"wep", 0, 1, 0, 0, 0, 11, 1},
+      {"radius", 1, 6, 0, 1, 5, 36, 5},
+  };
+  for (const WirelessShot& shot : shots) SaveWirelessTab(context, shot);
+}
