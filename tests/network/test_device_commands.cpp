@@ -107,7 +107,7 @@ std::string Mac(const SimDevice& device) { return MacAddressText(device.mac); }
 TEST_F(CommandTest, RenameSwitchesAndSurveyAreAnsweredAndShowInTheNextReport) {
   const std::string file = WriteDeviceFile(
       "[device]\nbridge_transparent = 0\ntdma = 0\n[device]\nbridge_transparent = 0\ntdma = 0\n"
-      "[device]\nbridge_transparent = 0\ntdma = 0\nneighbours = 70\n");
+      "[device]\nmodel = 6\nbridge_transparent = 0\ntdma = 0\nneighbours = 70\n");
   const auto devices = Devices(file);
   ASSERT_EQ(devices.size(), 3u);
   StartDevsim({"--file", file});
