@@ -5,7 +5,10 @@
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
+#include "cli/device_refusals.h"
 #include "forms/rules/ip_checks.h"
+#include "forms/rules/name_checks.h"
+#include "forms/rules/short_range.h"
 #include "forms/rules/utf16_text.h"
 #include "operations/ip_range_operation.h"
 #include "operations/rename_operation.h"
@@ -59,6 +62,16 @@ int RunSetName(const CommandCall& call) {
   if (!ReadMacs(std::span(arguments.positional).first(1), macs, call.err)) return kExitUsage;
   CDeviceCommand command(call);
   if (!command.Open(macs)) return command.ExitStatus();
+  // The device name check of the forms, for the device's model: a name the
+  // device cannot take is refused rather than cut.
+  for (const CommandTarget& target : command.targets()) {
+    const CheckResult check =
+        CheckDeviceName(Utf8ToUtf16(arguments.positional[1]), target.record.ap_type);
+    if (!check.passed) {
+      call.err << "devicectl: " << MessageText(check) << "\n";
+      return kExitFailure;
+    }
+  }
   CCommandSession& session = command.session();
   const std::vector<DeviceTarget> devices = command.Devices();
   const auto before = AcknowledgementsSoFar(session.engine(), devices, kMsgSetName);
@@ -93,6 +106,12 @@ int RunSetIp(const CommandCall& call) {
   const auto ip = [&](const char* option) { return ParseIpText(arguments.Value(option)); };
   const IpRangeSettings settings{ip("--first"),   ip("--last"), ip("--mask"),
                                  ip("--gateway"), ip("--dns1"), ip("--dns2")};
+  if (const auto shortRange = FindShortRange(settings.first, settings.last, macs.size());
+      shortRange && !arguments.Has("--allow-short-range")) {
+    call.err << "devicectl: " << ShortRangeStatement(*shortRange)
+             << " Give --allow-short-range to go on.\n";
+    return kExitFailure;
+  }
 
   CDeviceCommand command(call);
   if (!command.Open(macs)) return command.ExitStatus();
@@ -139,7 +158,20 @@ int RunSwitch(const CommandCall& call, DeviceSwitch which) {
   CDeviceCommand command(call);
   if (!command.Open(macs)) return command.ExitStatus();
   CCommandSession& session = command.session();
-  const std::vector<DeviceTarget> devices = command.Devices();
+  // Devices whose switch column reads "N/A" get nothing, as on the page.
+  std::vector<DeviceTarget> devices;
+  for (const CommandTarget& target : command.targets()) {
+    if (const std::string note = MissingSwitchNote(target.record, which); !note.empty()) {
+      session.PrintResult(target.device, note);
+      session.CountFailure();
+    } else {
+      devices.push_back(target.device);
+    }
+  }
+  if (devices.empty() && !command.targets().empty()) {
+    call.err << "devicectl: Please select configurable devices!\n";
+    return kExitFailure;
+  }
   const uint16_t type = SwitchMessageType(which);
   const auto before = AcknowledgementsSoFar(session.engine(), devices, type);
   const std::vector<bool> sent =
@@ -155,8 +187,10 @@ const DevicectlCommand kSetNameCommand = {
     "set-name MAC NAME",
     "rename a device",
     "Usage: devicectl set-name MAC NAME [--search-seconds N]\n"
-    "Renames one device (at most 32 bytes of UTF-8 are sent) and waits for its\n"
-    "acknowledgement.\n",
+    "Renames one device and waits for its acknowledgement. The name is checked as\n"
+    "the program checks it: at most 32 bytes of UTF-8, Chinese and ASCII characters\n"
+    "(KT400 and LM50: Chinese, letters, digits and ! # $ % & ( ) * + - . / < = > ?\n"
+    "@ ^ _ ~); a name the device cannot take is refused and nothing is sent.\n",
     "",
     "",
     true,
@@ -168,12 +202,15 @@ const DevicectlCommand kSetIpCommand = {
     "set-ip MAC... --first A ...",
     "give devices static addresses from a range",
     "Usage: devicectl set-ip MAC... --first A [--last B] --mask M [--gateway G]\n"
-    "                  [--dns1 D] [--dns2 D] [--search-seconds N]\n"
+    "                  [--dns1 D] [--dns2 D] [--allow-short-range]\n"
+    "                  [--search-seconds N]\n"
     "Gives the devices static addresses: one device takes A; several take the\n"
-    "addresses from A to B in order, skipping those ending in .0 and .255. Devices\n"
-    "left without an address keep theirs.\n",
+    "addresses from A to B in order, skipping those ending in .0 and .255.\n"
+    "  --allow-short-range   use a range with fewer such addresses than devices;\n"
+    "                        the devices named last keep their addresses (without\n"
+    "                        it such a range is refused and nothing is sent)\n",
     "--first --last --mask --gateway --dns1 --dns2",
-    "",
+    "--allow-short-range",
     true,
     RunSetIp,
 };
@@ -183,7 +220,9 @@ const DevicectlCommand kTransparentBridgeCommand = {
     "transparent-bridge on|off MAC...",
     "switch the transparent bridge",
     "Usage: devicectl transparent-bridge on|off MAC... [--search-seconds N]\n"
-    "Switches the devices' transparent bridge on or off.\n",
+    "Switches the devices' transparent bridge on or off. Devices without one (a\n"
+    "KT400 or LM50, or a device in Repeater, P2MP, WISP or Router mode) get\n"
+    "nothing and count as failed.\n",
     "",
     "",
     true,
@@ -195,7 +234,9 @@ const DevicectlCommand kRvSyncCommand = {
     "rv-sync on|off MAC...",
     "switch RV-SYNC (TDMA)",
     "Usage: devicectl rv-sync on|off MAC... [--search-seconds N]\n"
-    "Switches the devices' RV-SYNC (TDMA) mode on or off.\n",
+    "Switches the devices' RV-SYNC (TDMA) mode on or off. Devices of models\n"
+    "without it (all but KT600, KT800 to KT1100, LM90 to LM110) get nothing and\n"
+    "count as failed.\n",
     "",
     "",
     true,

@@ -28,6 +28,19 @@ class ObjectWriter {
   std::string text_ = "{";
 };
 
+// The columns that hold keys: the pre-shared key, the four WEP keys and the
+// RADIUS key.
+bool IsKeyColumn(std::string_view name) {
+  return name == "wpapsk_key_value" || name == "wpa_key" || name.starts_with("wep_key_value");
+}
+
+// devicectl loads no language file: the switch columns would show their
+// language keys ("On2", "Off2"), so they say the English words.
+std::string EnglishSwitchText(bool applicable, int on) {
+  if (!applicable) return kNotApplicableText;
+  return on != 0 ? "On" : "Off";
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -63,11 +76,23 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
-std::string DeviceJson(const ap_info_stu& device) {
+std::string DeviceJson(const ap_info_stu& device, const DeviceJsonOptions& options) {
   ObjectWriter o;
   for (const DeviceColumn& column : DeviceColumns()) {
+    const std::string_view name = column.name;
+    if (name == "bridge_transparent_str") {
+      o.Text(name, EnglishSwitchText(CanSetTransparentBridge(device.ap_type, device.work_mode),
+                                     device.bridge_transparent));
+      continue;
+    }
+    if (name == "tdmaEn_str") {
+      o.Text(name, EnglishSwitchText(HasTdmaSwitch(device.ap_type), device.tdmaEn));
+      continue;
+    }
     const DeviceColumnValue value = ColumnValue(column, device, device.ap_status);
-    if (const auto* number = std::get_if<int64_t>(&value)) {
+    if (IsKeyColumn(name) && !options.showKeys) {
+      o.Text(name, std::get<std::string>(value).empty() ? "" : kMaskedKey);
+    } else if (const auto* number = std::get_if<int64_t>(&value)) {
       o.Number(column.name, *number);
     } else if (const auto* ipNumber = std::get_if<double>(&value)) {
       // ip_num, a whole 32-bit number.

@@ -1,7 +1,8 @@
 #pragma once
 // JSON forms of devices and adapters for devicectl --json. A device becomes
 // one object keyed by the ap_info column names, with the values the store
-// writes into those columns.
+// writes into those columns, except that the texts are English (the switch
+// columns say "On", "Off" or "N/A") and the keys are masked unless asked for.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,14 @@
 
 // A JSON string literal; invalid UTF-8 is repaired first.
 std::string JsonString(std::string_view text);
-std::string DeviceJson(const ap_info_stu& device);
+// What a key column shows unless the keys are asked for; an empty key stays
+// empty, so that "no key" still shows.
+inline constexpr const char* kMaskedKey = "********";
+
+struct DeviceJsonOptions {
+  bool showKeys = false;  // the WPA-PSK, WEP and RADIUS keys in clear
+};
+std::string DeviceJson(const ap_info_stu& device, const DeviceJsonOptions& options = {});
 std::string AdapterJson(const HostNicsInfo& adapter);
 // A neighbour of a site survey, keyed by the ap_other_info column names.
 std::string ScanEntryJson(const ScanEntry& entry);

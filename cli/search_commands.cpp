@@ -2,7 +2,6 @@
 // and the devices a search finds.
 
 #include <algorithm>
-#include <iomanip>
 #include <limits>
 
 #include "cli/command_session.h"
@@ -10,6 +9,7 @@
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
 #include "cli/json_array.h"
+#include "cli/text_table.h"
 #include "protocol/device_engine.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -20,27 +20,15 @@ namespace {
 constexpr int kDefaultSearchSeconds = 10;
 
 void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out) {
-  out << std::left << std::setw(18) << "MAC"
-      << "  " << std::setw(15) << "IP"
-      << "  " << std::setw(8) << "Type"
-      << "  " << std::setw(10) << "Status"
-      << "  " << std::setw(16) << "Name"
-      << "  " << std::setw(12) << "Version"
-      << "  " << std::setw(16) << "SSID"
-      << "  " << std::setw(7) << "Channel"
-      << "  "
-      << "Up time"
-      << "\n";
+  CTextTable table(
+      {"MAC", "IP", "Type", "Status", "Name", "Version", "SSID", "Channel", "Up time"});
   for (const ap_info_stu& d : devices) {
-    const std::string status =
-        d.ap_status == kStatusAnnounced ? "Announced" : StatusText(d.ap_status);
-    out << std::setw(18) << TerminatedText(d.mac) << "  " << std::setw(15) << IpText(d.ip) << "  "
-        << std::setw(8) << ModelText(d.ap_type) << "  " << std::setw(10) << status << "  "
-        << std::setw(16) << AreaText(d.ap_name, d.ap_name_len) << "  " << std::setw(12)
-        << AreaText(d.version, d.version_len) << "  " << std::setw(16)
-        << AreaText(d.ssid, d.ssid_len) << "  " << std::setw(7) << ChannelText(d.channel) << "  "
-        << UpTimeText(d.up_time) << "\n";
+    table.AddRow({TerminatedText(d.mac), IpText(d.ip), ModelText(d.ap_type),
+                  d.ap_status == kStatusAnnounced ? "Announced" : StatusText(d.ap_status),
+                  AreaText(d.ap_name, d.ap_name_len), AreaText(d.version, d.version_len),
+                  AreaText(d.ssid, d.ssid_len), ChannelText(d.channel), UpTimeText(d.up_time)});
   }
+  table.Print(out);
   out << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
 }
 
@@ -99,7 +87,9 @@ int RunSearch(const CommandCall& call) {
   const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
   devices.insert(devices.end(), announced.begin(), announced.end());
   if (call.arguments.Has("--json")) {
-    PrintJsonArray(devices, DeviceJson, call.out);
+    const DeviceJsonOptions options{call.arguments.Has("--show-keys")};
+    PrintJsonArray(
+        devices, [&](const ap_info_stu& device) { return DeviceJson(device, options); }, call.out);
   } else {
     PrintDeviceTable(devices, call.out);
   }
@@ -125,13 +115,15 @@ const DevicectlCommand kSearchCommand = {
     "search",
     "search [--seconds N] [--json]",
     "search for devices for N seconds and list them",
-    "Usage: devicectl search [--seconds N] [--json]\n"
+    "Usage: devicectl search [--seconds N] [--json [--show-keys]]\n"
     "Searches the local network for devices for N seconds (default 10), sending a\n"
     "new search every 3 seconds, then lists every device found.\n"
     "  --seconds N   how long to search (0 to 86400)\n"
-    "  --json        print a JSON array of device objects keyed by column name\n",
+    "  --json        print a JSON array of device objects keyed by column name;\n"
+    "                the WPA-PSK, WEP and RADIUS keys show as ********\n"
+    "  --show-keys   print those keys in clear\n",
     "--seconds",
-    "--json",
+    "--json --show-keys",
     false,
     RunSearch,
 };

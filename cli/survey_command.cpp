@@ -1,11 +1,10 @@
 // devicectl survey: the bridge wizard's site survey of one device.
 
-#include <iomanip>
-
 #include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "cli/device_json.h"
 #include "cli/json_array.h"
+#include "cli/text_table.h"
 #include "operations/site_survey.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -40,18 +39,13 @@ int RunSurvey(const CommandCall& call) {
   if (call.arguments.Has("--json")) {
     PrintJsonArray(result.entries, ScanEntryJson, call.out);
   } else {
-    call.out << std::left << std::setw(18) << "MAC"
-             << "  " << std::setw(32) << "SSID"
-             << "  " << std::setw(6) << "Signal"
-             << "  " << std::setw(7) << "Channel"
-             << "  "
-             << "Security\n";
+    CTextTable table({"MAC", "SSID", "Signal", "Channel", "Security"});
     for (const ScanEntry& entry : result.entries) {
-      call.out << std::setw(18) << MacText(entry.mac) << "  " << std::setw(32)
-               << AreaText(entry.ssid, entry.ssid_len) << "  " << std::setw(6) << int{entry.signal}
-               << "  " << std::setw(7) << ChannelText(entry.channel) << "  "
-               << SecureModeText(entry.secure_mode) << "\n";
+      table.AddRow({MacText(entry.mac), AreaText(entry.ssid, entry.ssid_len),
+                    std::to_string(entry.signal), ChannelText(entry.channel),
+                    SecureModeText(entry.secure_mode)});
     }
+    table.Print(call.out);
     call.out << result.entries.size() << (result.entries.size() == 1 ? " neighbour" : " neighbours")
              << (result.complete ? "\n" : " (the scan did not complete)\n");
   }

@@ -8,6 +8,12 @@ uint16_t SwitchMessageType(DeviceSwitch which) {
   return which == DeviceSwitch::kTransparentBridge ? kMsgSetTransparentBridge : kMsgSetTdma;
 }
 
+bool CanSetSwitch(const ap_info_stu& device, DeviceSwitch which) {
+  return which == DeviceSwitch::kTransparentBridge
+             ? CanSetTransparentBridge(device.ap_type, device.work_mode)
+             : HasTdmaSwitch(device.ap_type);
+}
+
 std::vector<bool> SendSwitch(CDeviceEngine& engine, const std::vector<DeviceTarget>& devices,
                              DeviceSwitch which, bool on, std::stop_token stop) {
   const CommandPayload payload = which == DeviceSwitch::kTransparentBridge

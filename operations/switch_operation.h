@@ -17,6 +17,11 @@ enum class DeviceSwitch { kTransparentBridge, kRvSync };
 // set_transparent_bridge or set_tdma.
 uint16_t SwitchMessageType(DeviceSwitch which);
 
+// Whether the device has the switch: the transparent bridge by its model and
+// operation mode, RV-SYNC by its model. Its switch column reads "N/A"
+// otherwise, and nothing is sent to it.
+bool CanSetSwitch(const ap_info_stu& device, DeviceSwitch which);
+
 // Sends the switch, on or off, to each device in order, with retransmission.
 // One flag per device: whether its datagram went out (false as well for
 // devices not reached because a stop was requested).

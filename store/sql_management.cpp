@@ -488,3 +488,11 @@ bool CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, 
   total += static_cast<int>(matching);
   return true;
 }
+
+bool CSqlManagement::CountDevices(int& count) {
+  Impl::Operation operation(*impl_);
+  auto statement = impl_->database.Statement(DeviceCountStatement(""));
+  if (!statement || statement->Step() != SqliteStatement::StepResult::kRow) return false;
+  count = static_cast<int>(statement->ColumnInt(0));
+  return true;
+}

@@ -73,6 +73,9 @@ class CSqlManagement {
   bool QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
                        const std::string& searchText, std::vector<ap_info_stu>& page,
                        int& pageCount, int& total);
+  // The number of stored devices, whatever a search matches: one count over
+  // the table's key.
+  bool CountDevices(int& count);
 
  private:
   struct Impl;

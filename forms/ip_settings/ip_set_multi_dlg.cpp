@@ -2,12 +2,14 @@
 
 #include <QProgressBar>
 
+#include "controls/message_box.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/rules/address_rules.h"
 #include "forms/rules/ip_checks.h"
+#include "forms/rules/short_range.h"
 #include "i18n/window_translation.h"
 
 namespace {
@@ -94,6 +96,7 @@ void CIpsetMutilDlg::OnSave() {
                    deviceCount_);
   if (!check.passed) {
     ShowCheckFailure(this, check);
+    if (check.focus == FormField::kLastIp) fields_[kLast]->setFocus();
     return;
   }
   // The check passed, so every text is blank (all zero) or a valid address.
@@ -102,6 +105,11 @@ void CIpsetMutilDlg::OnSave() {
     addresses[row] = ParseAddressText(texts[row]).value_or(IpBytes{});
   }
   if (deviceCount_ < 2) addresses[kLast] = addresses[kFirst];
+  if (const auto shortRange = FindShortRange(addresses[kFirst], addresses[kLast], deviceCount_);
+      shortRange && !AskQuestion(this, QStringLiteral(APP_PROGRAM_NAME),
+                                 QString::fromStdString(ShortRangeQuestion(*shortRange)))) {
+    return;
+  }
   if (startSender_) {
     startSender_({addresses[kFirst], addresses[kLast], addresses[kMask], addresses[kGateway],
                   addresses[kPrimaryDns], addresses[kSecondaryDns]});

@@ -5,11 +5,15 @@
 // With one device only the first address is asked for.
 //
 // Save runs the IP range check; a failure shows its message and leaves the
-// form as it was. Otherwise the form hands the six addresses to the page's
-// sender, locks its fields and runs a 15-second progress with searches at
-// ticks 18, 24 and 30 (announced devices released before the first), so the
-// devices show at their new addresses when it closes as accepted. The close
-// button ends the form, and the searches still to come, at any time.
+// form as it was (a failure of the last address puts the focus there). A
+// range with fewer usable addresses than devices is used only when the user
+// answers OK to the question that says how many devices keep their address;
+// Cancel leaves the form as it was. Otherwise the form hands the six
+// addresses to the page's sender, locks its fields and runs a 15-second
+// progress with searches at ticks 18, 24 and 30 (announced devices released
+// before the first), so the devices show at their new addresses when it
+// closes as accepted. The close button ends the form, and the searches still
+// to come, at any time.
 //
 // The sender callback and the engine callables must outlive the form.
 // User-interface thread only.

@@ -2,18 +2,6 @@
 
 #include "i18n/language.h"
 
-std::string FillRange(std::string format, int minimum, int maximum) {
-  std::size_t pos = 0;
-  for (const int value : {minimum, maximum}) {
-    pos = format.find("%d", pos);
-    if (pos == std::string::npos) break;
-    const std::string number = std::to_string(value);
-    format.replace(pos, 2, number);
-    pos += number.size();
-  }
-  return format;
-}
-
 std::string MessageText(const CheckResult& result) {
   if (result.passed) return {};
   std::string text = TranslateText(result.messageKey);

@@ -6,6 +6,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "i18n/fill_numbers.h"
 
 enum class MessageStyle {
   kPlain,          // no icon, the application's title as caption
@@ -27,6 +30,7 @@ enum class FormField {
   kVlanLan2,  // shown as "LAN" on models with a single LAN port
   kVlanLan3,
   kVlanLan4,
+  kLastIp,  // the multi-device IP form's last address
 };
 
 // How the shown text is built from the translated message key.
@@ -64,6 +68,7 @@ struct CheckResult {
 // for a passed check. Any thread, once the language has been loaded.
 std::string MessageText(const CheckResult& result);
 
-// Fills the first two "%d" of a translated format with the two numbers. The
-// format comes from a language file, so it is never handed to printf.
-std::string FillRange(std::string format, int minimum, int maximum);
+// Fills the first two "%d" of a translated format with the two numbers.
+inline std::string FillRange(std::string format, int minimum, int maximum) {
+  return FillNumbers(std::move(format), {minimum, maximum});
+}

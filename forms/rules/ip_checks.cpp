@@ -4,6 +4,7 @@
 
 #include "forms/rules/address_rules.h"
 #include "forms/rules/utf16_text.h"
+#include "i18n/text_key.h"
 
 namespace {
 
@@ -16,8 +17,20 @@ constexpr std::string_view kOtherSubnet =
 constexpr std::string_view kInvalidPrimaryDns = "The primary DNS Server is invalid!";
 constexpr std::string_view kInvalidSecondaryDns = "The secondary DNS Server is invalid!";
 constexpr std::string_view kAddressInUse = "The ip address is already in use, please respecify!";
+// The range's last address has messages of its own, so that the user knows
+// which of the two addresses to correct.
+constexpr std::string_view kInvalidLastIp = TextKey("The last ip address is invalid!");
+constexpr std::string_view kLastIpNotAboveFirst =
+    TextKey("The last ip address must be higher than the first ip address!");
+constexpr std::string_view kLastIpIsGateway =
+    TextKey("The last ip address and gateway address cannot be the same!");
+constexpr std::string_view kLastIpOtherSubnet =
+    TextKey("The last ip address and gateway address are not in the same subnet!");
 
 CheckResult Fail(std::string_view key) { return CheckResult::Fail(key, MessageStyle::kPlain); }
+CheckResult FailOnLastIp(std::string_view key) {
+  return CheckResult::Fail(key, MessageStyle::kPlain, FormField::kLastIp);
+}
 
 // Compared as addresses, so that "10.0.0.1" and "10.0.0.01" are the same. Only
 // called on texts that already passed the address rules.
@@ -56,16 +69,16 @@ CheckResult CheckIpRange(const IpRangeTexts& texts, std::size_t deviceCount) {
   if (!IsValidHostAddress(texts.gateway, true)) return Fail(kInvalidGateway);
   if (IsSameAddress(texts.firstIp, texts.gateway)) return Fail(kIpIsGateway);
   if (isRange) {
-    if (!IsValidHostAddress(texts.lastIp, false)) return Fail(kInvalidIp);
+    if (!IsValidHostAddress(texts.lastIp, false)) return FailOnLastIp(kInvalidLastIp);
     if (AddressNumber(*ParseAddressText(texts.firstIp)) >=
         AddressNumber(*ParseAddressText(texts.lastIp))) {
-      return Fail(kInvalidIp);
+      return FailOnLastIp(kLastIpNotAboveFirst);
     }
-    if (IsSameAddress(texts.lastIp, texts.gateway)) return Fail(kIpIsGateway);
+    if (IsSameAddress(texts.lastIp, texts.gateway)) return FailOnLastIp(kLastIpIsGateway);
   }
-  if (IsOutsideGatewaySubnet(texts.firstIp, texts.gateway, texts.mask) ||
-      (isRange && IsOutsideGatewaySubnet(texts.lastIp, texts.gateway, texts.mask))) {
-    return Fail(kOtherSubnet);
+  if (IsOutsideGatewaySubnet(texts.firstIp, texts.gateway, texts.mask)) return Fail(kOtherSubnet);
+  if (isRange && IsOutsideGatewaySubnet(texts.lastIp, texts.gateway, texts.mask)) {
+    return FailOnLastIp(kLastIpOtherSubnet);
   }
   return CheckDnsServers(texts.primaryDns, texts.secondaryDns);
 }

@@ -33,7 +33,8 @@ struct IpRangeTexts {
 
 CheckResult CheckIpSettings(const IpSettingsTexts& texts);
 
-// With fewer than two devices the last address is not looked at.
+// With fewer than two devices the last address is not looked at. A failure
+// of the last address says so and moves the focus to it.
 CheckResult CheckIpRange(const IpRangeTexts& texts, std::size_t deviceCount);
 
 // A changed address must not belong to another known device. storedIps is what

@@ -12,6 +12,8 @@
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_static.h"
+#include "i18n/fill_numbers.h"
+#include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "pages/page_services.h"
 #include "settings/style_helpers.h"
@@ -149,13 +151,25 @@ void CListPageDlg::Refresh(int pageNumber) {
     if (ticked.count(TerminatedText(record.mac))) grid_->SetCheck(row, 0, true);
   }
   grid_->setUpdatesEnabled(true);
+  ShowHeaderBoxState();
 
   grid_->SetSortIndicator(state_.sortColumn, state_.Ascending());
   paging_->SetPages(pageCount, pageNumber);
   paging_->update();
   total_ = total;
-  count_->setText(
-      Tr("Online device count:%d").replace(QStringLiteral("%d"), QString::number(total)));
+  ShowCount(total);
+}
+
+void CListPageDlg::ShowCount(int matching) {
+  // With a search text set, the count says how many of all stored devices
+  // it matches.
+  int all = matching;
+  if (!state_.searchText.empty() && !services_.Store().CountDevices(all)) all = matching;
+  const std::string text =
+      state_.searchText.empty()
+          ? FillNumbers(TranslateText("Online device count:%d"), {matching})
+          : FillNumbers(TranslateText("Online device count:%d of %d"), {matching, all});
+  count_->setText(QString::fromStdString(text));
   count_->update();
 }
 
@@ -188,7 +202,7 @@ void CListPageDlg::OnCellClicked(int row, int column) {
   const bool boxColumn = column == 0 && HasCheckBoxes();
   if (row == 0) {
     if (boxColumn) {
-      TickAll(!state_.headerBoxTicked);
+      TickPage(!AllRowsTicked());
     } else if (IsSortableColumn(columns_, column)) {
       state_.SortByHeader(column);
       Refresh(1);
@@ -197,14 +211,27 @@ void CListPageDlg::OnCellClicked(int row, int column) {
   }
   if (boxColumn) {
     grid_->SetCheck(row, 0, !grid_->GetCheck(row, 0));
+    ShowHeaderBoxState();
     return;
   }
   OnBodyClick(row, column);
 }
 
-void CListPageDlg::TickAll(bool ticked) {
-  state_.headerBoxTicked = ticked;
-  for (int row = 0; row < grid_->GetRowCount(); ++row) grid_->SetCheck(row, 0, ticked);
+void CListPageDlg::TickPage(bool ticked) {
+  for (int row = 1; row < grid_->GetRowCount(); ++row) grid_->SetCheck(row, 0, ticked);
+  ShowHeaderBoxState();
+}
+
+bool CListPageDlg::AllRowsTicked() const {
+  if (!HasCheckBoxes() || grid_->GetRowCount() < 2) return false;
+  for (int row = 1; row < grid_->GetRowCount(); ++row) {
+    if (!grid_->GetCheck(row, 0)) return false;
+  }
+  return true;
+}
+
+void CListPageDlg::ShowHeaderBoxState() {
+  if (HasCheckBoxes()) grid_->SetCheck(0, 0, AllRowsTicked());
 }
 
 bool CListPageDlg::HasCheckBoxes() const { return ColumnOf(columns_, PageColumn::kCheckBox) == 0; }

@@ -94,7 +94,13 @@ class CListPageDlg : public CTDialog, public CContainerPage {
  private:
   void FillRow(int row, const ap_info_stu& record, int serial);
   void OnCellClicked(int row, int column);
-  void TickAll(bool ticked);
+  // The header box ticks or clears the rows of the page shown, and shows
+  // ticked exactly when the page has rows and every one is ticked.
+  void TickPage(bool ticked);
+  bool AllRowsTicked() const;
+  void ShowHeaderBoxState();
+  // "n of m" while a search text narrows the list.
+  void ShowCount(int matching);
   bool HasCheckBoxes() const;
 
   int pageId_;

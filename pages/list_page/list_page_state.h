@@ -1,8 +1,8 @@
 #pragma once
 // What a device list page remembers between refreshes: sort column and
-// direction, page number, search text and the header box. A header click
-// on a sortable column sorts ascending first, then alternates, whichever
-// column is clicked. A plain value; user-interface thread.
+// direction, page number and search text. A header click on a sortable
+// column sorts ascending first, then alternates, whichever column is
+// clicked. A plain value; user-interface thread.
 
 #include <string>
 
@@ -13,7 +13,6 @@ struct ListPageState {
   bool directionFlag = true;
   int pageNumber = 1;
   std::string searchText;
-  bool headerBoxTicked = false;
 
   explicit ListPageState(int initialSortColumn) : sortColumn(initialSortColumn) {}
 

@@ -45,9 +45,11 @@ constexpr int kNameColumn = 2;
 constexpr int kOperateColumn = 13;
 
 bool HasSettableTransparentBridge(const ap_info_stu& device) {
-  return CanSetTransparentBridge(device.ap_type, device.work_mode);
+  return CanSetSwitch(device, DeviceSwitch::kTransparentBridge);
 }
-bool HasSettableTdma(const ap_info_stu& device) { return HasTdmaSwitch(device.ap_type); }
+bool HasSettableTdma(const ap_info_stu& device) {
+  return CanSetSwitch(device, DeviceSwitch::kRvSync);
+}
 
 CTButtonPicture* CommandButton(const CApplicationApp& app, QWidget* parent, const char* id,
                                const char* text, int x) {

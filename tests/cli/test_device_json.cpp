@@ -79,7 +79,8 @@ ap_info_stu BridgedStation() {
 }
 
 // Keys in table order, numbers bare, texts quoted and escaped, addresses as
-// text and ip_num as the stored number.
+// text and ip_num as the stored number; the switch texts in English and the
+// keys masked.
 TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
   EXPECT_EQ(DeviceJson(BridgedStation()),
             "{"
@@ -125,13 +126,13 @@ TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
             "\"secure_mode\":3,"
             "\"secure_mode_str\":\"WPA2_PSK\","
             "\"wpapsk_auth_type\":2,"
-            "\"wpapsk_key_value\":\"secret\\\\key\","
+            "\"wpapsk_key_value\":\"********\","
             "\"wpapsk_key_time\":86400,"
             "\"wep_auth_type\":1,"
             "\"wep_key_index\":2,"
             "\"wep_key_value0\":\"\","
             "\"wep_key_type0\":0,"
-            "\"wep_key_value1\":\"abcde\","
+            "\"wep_key_value1\":\"********\","
             "\"wep_key_type1\":1,"
             "\"wep_key_value2\":\"\","
             "\"wep_key_type2\":0,"
@@ -140,7 +141,7 @@ TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
             "\"wpa_auth_type\":1,"
             "\"wpa_radius_ip\":\"10.0.0.5\","
             "\"wpa_radius_port\":1812,"
-            "\"wpa_key\":\"radius\","
+            "\"wpa_key\":\"********\","
             "\"wpa_key_time\":3600,"
             "\"bridge_work_mode\":1,"
             "\"bridge_mac\":\"06:0f:9c:00:00:01\","
@@ -151,9 +152,9 @@ TEST(DeviceJson, RecordBecomesOneObjectKeyedByColumn) {
             "\"vlan_id_wlan\":200,"
             "\"vlan_id_lan\":300,"
             "\"bridge_transparent\":1,"
-            "\"bridge_transparent_str\":\"On2\","
+            "\"bridge_transparent_str\":\"On\","
             "\"tdmaEn\":0,"
-            "\"tdmaEn_str\":\"Off2\","
+            "\"tdmaEn_str\":\"Off\","
             "\"vlan_pvid\":1,"
             "\"vlan_id_lan3\":3,"
             "\"vlan_id_lan4\":4"
@@ -171,5 +172,64 @@ TEST(DeviceJson, TextAreasEndAtTheirLengthTheAreaOrAZeroByte) {
   EXPECT_NE(json.find("\"ap_name\":\"" + std::string(32, 'x') + "\","), std::string::npos) << json;
   EXPECT_NE(json.find("\"version\":\"V2\","), std::string::npos) << json;
 }
+
+// Only when asked for do the keys show, as they are; an empty key stays
+// empty either way.
+TEST(DeviceJson, KeysShowOnlyWhenAskedFor) {
+  const std::string masked = DeviceJson(BridgedStation());
+  const std::string shown = DeviceJson(BridgedStation(), {.showKeys = true});
+  for (const std::string& secret : {"secret", "abcde", "\"radius\""}) {
+    EXPECT_EQ(masked.find(secret), std::string::npos) << secret;
+    EXPECT_NE(shown.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_NE(shown.find("\"wpapsk_key_value\":\"secret\\\\key\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"wep_key_value1\":\"abcde\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"wpa_key\":\"radius\""), std::string::npos) << shown;
+  for (const std::string& json : {masked, shown}) {
+    EXPECT_NE(json.find("\"wep_key_value0\":\"\""), std::string::npos) << json;
+  }
+}
+
+struct SwitchCase {
+  const char* name;
+  uint16_t model;
+  uint8_t workMode;
+  uint8_t transparentBridge;
+  uint8_t tdma;
+  const char* transparentBridgeText;
+  const char* tdmaText;
+};
+void PrintTo(const SwitchCase& row, std::ostream* out) { *out << row.name; }
+
+class DeviceJsonSwitches : public ::testing::TestWithParam<SwitchCase> {};
+
+// The switch columns in English whatever language files exist, with the raw
+// numbers beside them.
+TEST_P(DeviceJsonSwitches, SayOnOffOrNotApplicable) {
+  const SwitchCase& row = GetParam();
+  ap_info_stu d{};
+  d.ap_type = row.model;
+  d.work_mode = row.workMode;
+  d.bridge_transparent = row.transparentBridge;
+  d.tdmaEn = row.tdma;
+  const std::string json = DeviceJson(d);
+  EXPECT_NE(json.find("\"bridge_transparent\":" + std::to_string(row.transparentBridge) +
+                      ",\"bridge_transparent_str\":\"" + row.transparentBridgeText + "\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"tdmaEn\":" + std::to_string(row.tdma) + ",\"tdmaEn_str\":\"" +
+                      row.tdmaText + "\""),
+            std::string::npos)
+      << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceJsonSwitches,
+    ::testing::Values(SwitchCase{"BothOn", 266, 1, 1, 1, "On", "On"},
+                      SwitchCase{"BothOff", 6, 2, 0, 0, "Off", "Off"},
+                      SwitchCase{"NoTdmaOnTheModel", 7, 1, 1, 1, "On", "N/A"},
+                      SwitchCase{"StrictModelHasNeither", 261, 1, 1, 0, "N/A", "N/A"},
+                      SwitchCase{"NoTransparentBridgeInWispMode", 6, 6, 1, 1, "N/A", "On"}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 }  // namespace

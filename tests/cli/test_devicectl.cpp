@@ -76,7 +76,8 @@ TEST(Devicectl, SetIpChecksTheRangeBeforeAnythingIsSent) {
     const char* message;
   };
   const Case cases[] = {
-      {"--first 10.77.1.9 --last 10.77.1.2 --mask 255.255.0.0", "The ip address is invalid!"},
+      {"--first 10.77.1.9 --last 10.77.1.2 --mask 255.255.0.0",
+       "The last ip address must be higher than the first ip address!"},
       {"--first 10.77.1.2 --last 10.77.1.9 --mask 255.255.0.0 --gateway 10.78.0.1", ""},
       {"--first 10.77.1.2 --last 10.77.1.9 --mask 255.255.0.0 --dns1 10.77.300.1", ""},
       {"--first 10.77.1.2 --last 10.77.1.9 --mask 255.255.0.0 --gateway 10.77.1.2", ""},
@@ -89,6 +90,16 @@ TEST(Devicectl, SetIpChecksTheRangeBeforeAnythingIsSent) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << c.args;
   }
+  // Two usable addresses (.254 and .1) for three devices.
+  const CommandResult shortRange = Devicectl(
+      dir,
+      "set-ip 00:11:22:33:44:55 00:11:22:33:44:56 00:11:22:33:44:57 --first 10.77.1.254 --last "
+      "10.77.2.1 --mask 255.255.0.0");
+  EXPECT_EQ(shortRange.status, 1);
+  EXPECT_EQ(shortRange.err,
+            "devicectl: The range holds 2 usable addresses for 3 devices; the last 1 will not be "
+            "changed. Give --allow-short-range to go on.\n");
+  EXPECT_TRUE(shortRange.out.empty());
 }
 
 TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {

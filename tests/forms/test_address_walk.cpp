@@ -1,5 +1,7 @@
 #include "forms/rules/address_walk.h"
 
+#include "forms/rules/short_range.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +85,27 @@ TEST(UsableAddressCount, CountsWhatTheWalkHandsOut) {
   }
   // The whole address space: 254 of every 256, no overflow.
   EXPECT_EQ(UsableAddressCount({0, 0, 0, 0}, {255, 255, 255, 255}), (uint64_t{1} << 24) * 254);
+}
+
+// A range short of addresses is reported with how many devices it leaves
+// unchanged; one device takes the first address, whatever the range.
+TEST(ShortRange, SaysHowManyDevicesKeepTheirAddresses) {
+  const auto shortRange = FindShortRange({10, 77, 4, 1}, {10, 77, 4, 2}, 3);
+  ASSERT_TRUE(shortRange);
+  EXPECT_EQ(shortRange->usable, 2u);
+  EXPECT_EQ(shortRange->LeftOver(), 1u);
+  EXPECT_EQ(ShortRangeStatement(*shortRange),
+            "The range holds 2 usable addresses for 3 devices; the last 1 will not be changed.");
+  EXPECT_EQ(ShortRangeQuestion(*shortRange),
+            "The range holds 2 usable addresses for 3 devices; the last 1 will not be changed. "
+            "Continue?");
+  // .255 and .0 do not count.
+  const auto acrossBoundary = FindShortRange({10, 77, 3, 254}, {10, 77, 4, 1}, 3);
+  ASSERT_TRUE(acrossBoundary);
+  EXPECT_EQ(acrossBoundary->usable, 2u);
+  EXPECT_FALSE(FindShortRange({10, 77, 3, 254}, {10, 77, 4, 2}, 3));
+  EXPECT_FALSE(FindShortRange({10, 77, 4, 1}, {10, 77, 4, 1}, 1));
+  EXPECT_EQ(FindShortRange({10, 77, 4, 9}, {10, 77, 4, 1}, 2)->LeftOver(), 2u);
 }
 
 }  // namespace

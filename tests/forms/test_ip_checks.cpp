@@ -20,12 +20,22 @@ constexpr const char* kIpIsGateway = "The ip address and gateway address cannot 
 constexpr const char* kOtherSubnet = "Ip address and gateway address is not in the same subnet!";
 constexpr const char* kInvalidPrimaryDns = "The primary DNS Server is invalid!";
 constexpr const char* kInvalidSecondaryDns = "The secondary DNS Server is invalid!";
+// The range's last address names itself, and the focus goes to it.
+constexpr const char* kInvalidLastIp = "The last ip address is invalid!";
+constexpr const char* kLastNotAboveFirst =
+    "The last ip address must be higher than the first ip address!";
+constexpr const char* kLastIsGateway =
+    "The last ip address and gateway address cannot be the same!";
+constexpr const char* kLastOtherSubnet =
+    "The last ip address and gateway address are not in the same subnet!";
+constexpr FormField kLast = FormField::kLastIp;
 
-void ExpectPlainResult(const CheckResult& result, std::string_view expected) {
+void ExpectPlainResult(const CheckResult& result, std::string_view expected,
+                       FormField focus = FormField::kNone) {
   EXPECT_EQ(result.passed, expected.empty());
   EXPECT_EQ(result.messageKey, expected);
   EXPECT_EQ(result.style, MessageStyle::kPlain);
-  EXPECT_EQ(result.focus, FormField::kNone);
+  EXPECT_EQ(result.focus, focus);
 }
 
 struct IpSettingsCase {
@@ -79,6 +89,7 @@ struct IpRangeCase {
   std::u16string first, last, mask, gateway, dns1, dns2;
   std::size_t devices;
   const char* message;
+  FormField focus = FormField::kNone;
 };
 
 void PrintTo(const IpRangeCase& row, std::ostream* out) { *out << row.name; }
@@ -89,49 +100,51 @@ TEST_P(IpRangeCheck, ShowsFirstFailure) {
   const IpRangeCase& row = GetParam();
   ExpectPlainResult(
       CheckIpRange({row.first, row.last, row.mask, row.gateway, row.dns1, row.dns2}, row.devices),
-      row.message);
+      row.message, row.focus);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IpRangeCheck,
-    ::testing::Values(IpRangeCase{"Range", u"192.168.1.20", u"192.168.1.40", u"255.255.255.0",
-                                  u"192.168.1.1", u"", u"", 3, kPass},
-                      IpRangeCase{"OneDeviceIgnoresBlankLast", u"192.168.1.20", u"",
-                                  u"255.255.255.0", u"192.168.1.1", u"", u"", 1, kPass},
-                      IpRangeCase{"OneDeviceIgnoresLastInOtherSubnet", u"192.168.1.20", u"10.0.0.1",
-                                  u"255.255.255.0", u"192.168.1.1", u"", u"", 1, kPass},
-                      IpRangeCase{"TwoDevicesBlankLast", u"192.168.1.20", u"", u"255.255.255.0",
-                                  u"", u"", u"", 2, kInvalidIp},
-                      IpRangeCase{"TwoDevicesEqualFirstAndLast", u"192.168.1.20", u"192.168.1.20",
-                                  u"255.255.255.0", u"", u"", u"", 2, kInvalidIp},
-                      IpRangeCase{"OrderIsUnsigned", u"200.1.1.1", u"10.1.1.1", u"255.0.0.0", u"",
-                                  u"", u"", 2, kInvalidIp},
-                      IpRangeCase{"LowToHighPassesOrder", u"10.1.1.1", u"200.1.1.1", u"255.0.0.0",
-                                  u"", u"", u"", 2, kPass},
-                      IpRangeCase{"LowToHighThenSubnet", u"10.1.1.1", u"200.1.1.1", u"255.0.0.0",
-                                  u"10.0.0.1", u"", u"", 2, kOtherSubnet},
-                      IpRangeCase{"FirstInvalid", u"10.1.1.0", u"10.1.1.9", u"255.0.0.0", u"", u"",
-                                  u"", 2, kInvalidIp},
-                      IpRangeCase{"MaskBeforeLast", u"10.1.1.1", u"", u"0.0.0.0", u"", u"", u"", 2,
-                                  kInvalidMask},
-                      IpRangeCase{"GatewayInvalid", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0",
-                                  u"10.1.1.255", u"", u"", 2, kInvalidGateway},
-                      IpRangeCase{"FirstEqualsGateway", u"10.1.1.1", u"", u"255.0.0.0", u"10.1.1.1",
-                                  u"", u"", 2, kIpIsGateway},
-                      IpRangeCase{"OrderBeforeLastEqualsGateway", u"10.1.1.9", u"10.1.1.1",
-                                  u"255.0.0.0", u"10.1.1.1", u"", u"", 2, kInvalidIp},
-                      IpRangeCase{"LastInvalidBeforeSubnet", u"10.1.1.1", u"127.0.0.1",
-                                  u"255.0.0.0", u"10.1.1.254", u"", u"", 2, kInvalidIp},
-                      IpRangeCase{"LastEqualsGateway", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0",
-                                  u"10.1.1.9", u"", u"", 2, kIpIsGateway},
-                      IpRangeCase{"LastOutsideGatewaySubnet", u"192.168.1.254", u"192.168.2.2",
-                                  u"255.255.255.0", u"192.168.1.1", u"", u"", 3, kOtherSubnet},
-                      IpRangeCase{"WideMaskCoversBoth", u"192.168.1.254", u"192.168.2.2",
-                                  u"255.255.0.0", u"192.168.1.1", u"", u"", 3, kPass},
-                      IpRangeCase{"FirstOutsideGatewaySubnet", u"192.168.2.20", u"",
-                                  u"255.255.255.0", u"192.168.1.1", u"", u"", 1, kOtherSubnet},
-                      IpRangeCase{"DnsLast", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0", u"",
-                                  u"8.8.8.8", u"240.0.0.1", 2, kInvalidSecondaryDns}),
+    ::testing::Values(
+        IpRangeCase{"Range", u"192.168.1.20", u"192.168.1.40", u"255.255.255.0", u"192.168.1.1",
+                    u"", u"", 3, kPass},
+        IpRangeCase{"OneDeviceIgnoresBlankLast", u"192.168.1.20", u"", u"255.255.255.0",
+                    u"192.168.1.1", u"", u"", 1, kPass},
+        IpRangeCase{"OneDeviceIgnoresLastInOtherSubnet", u"192.168.1.20", u"10.0.0.1",
+                    u"255.255.255.0", u"192.168.1.1", u"", u"", 1, kPass},
+        IpRangeCase{"TwoDevicesBlankLast", u"192.168.1.20", u"", u"255.255.255.0", u"", u"", u"", 2,
+                    kInvalidLastIp, kLast},
+        IpRangeCase{"TwoDevicesEqualFirstAndLast", u"192.168.1.20", u"192.168.1.20",
+                    u"255.255.255.0", u"", u"", u"", 2, kLastNotAboveFirst, kLast},
+        IpRangeCase{"OrderIsUnsigned", u"200.1.1.1", u"10.1.1.1", u"255.0.0.0", u"", u"", u"", 2,
+                    kLastNotAboveFirst, kLast},
+        IpRangeCase{"LowToHighPassesOrder", u"10.1.1.1", u"200.1.1.1", u"255.0.0.0", u"", u"", u"",
+                    2, kPass},
+        IpRangeCase{"LowToHighThenSubnet", u"10.1.1.1", u"200.1.1.1", u"255.0.0.0", u"10.0.0.1",
+                    u"", u"", 2, kLastOtherSubnet, kLast},
+        IpRangeCase{"FirstInvalid", u"10.1.1.0", u"10.1.1.9", u"255.0.0.0", u"", u"", u"", 2,
+                    kInvalidIp},
+        IpRangeCase{"MaskBeforeLast", u"10.1.1.1", u"", u"0.0.0.0", u"", u"", u"", 2, kInvalidMask},
+        IpRangeCase{"GatewayInvalid", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0", u"10.1.1.255", u"",
+                    u"", 2, kInvalidGateway},
+        IpRangeCase{"FirstEqualsGateway", u"10.1.1.1", u"", u"255.0.0.0", u"10.1.1.1", u"", u"", 2,
+                    kIpIsGateway},
+        IpRangeCase{"OrderBeforeLastEqualsGateway", u"10.1.1.9", u"10.1.1.1", u"255.0.0.0",
+                    u"10.1.1.1", u"", u"", 2, kLastNotAboveFirst, kLast},
+        IpRangeCase{"LastInvalidBeforeSubnet", u"10.1.1.1", u"127.0.0.1", u"255.0.0.0",
+                    u"10.1.1.254", u"", u"", 2, kInvalidLastIp, kLast},
+        IpRangeCase{"LastEqualsGateway", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0", u"10.1.1.9", u"",
+                    u"", 2, kLastIsGateway, kLast},
+        IpRangeCase{"LastOutsideGatewaySubnet", u"192.168.1.254", u"192.168.2.2", u"255.255.255.0",
+                    u"192.168.1.1", u"", u"", 3, kLastOtherSubnet, kLast},
+        IpRangeCase{"WideMaskCoversBoth", u"192.168.1.254", u"192.168.2.2", u"255.255.0.0",
+                    u"192.168.1.1", u"", u"", 3, kPass},
+        IpRangeCase{"FirstOutsideBeforeLast", u"192.168.2.20", u"192.168.2.30", u"255.255.255.0",
+                    u"192.168.1.1", u"", u"", 2, kOtherSubnet},
+        IpRangeCase{"FirstOutsideGatewaySubnet", u"192.168.2.20", u"", u"255.255.255.0",
+                    u"192.168.1.1", u"", u"", 1, kOtherSubnet},
+        IpRangeCase{"DnsLast", u"10.1.1.1", u"10.1.1.9", u"255.0.0.0", u"", u"8.8.8.8",
+                    u"240.0.0.1", 2, kInvalidSecondaryDns}),
     RowName<IpRangeCase>);
 
 TEST(AddressChangeCheck, RefusesOnlyAChangeToAnAddressInUse) {

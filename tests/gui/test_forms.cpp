@@ -104,21 +104,22 @@ class TestForms : public QObject {
     QTest::newRow("last blank") << 3 << "192.168.1.20"
                                 << ""
                                 << "192.168.0.1"
-                                << "The ip address is invalid!";
-    QTest::newRow("last below first") << 2 << "192.168.1.20"
-                                      << "192.168.1.19"
-                                      << "192.168.0.1"
-                                      << "The ip address is invalid!";
+                                << "The last ip address is invalid!";
+    QTest::newRow("last below first")
+        << 2 << "192.168.1.20"
+        << "192.168.1.19"
+        << "192.168.0.1"
+        << "The last ip address must be higher than the first ip address!";
     QTest::newRow("last is the gateway")
         << 2 << "192.168.1.20"
         << "192.168.3.1"
         << "192.168.3.1"
-        << "The ip address and gateway address cannot be the same!";
+        << "The last ip address and gateway address cannot be the same!";
     QTest::newRow("range leaves the gateway's subnet")
         << 2 << "192.168.1.20"
         << "192.169.1.1"
         << "192.168.0.1"
-        << "Ip address and gateway address is not in the same subnet!";
+        << "The last ip address and gateway address are not in the same subnet!";
   }
   void failingCheckKeepsTheFormAsItWas() {
     QFETCH(int, devices);

@@ -1,6 +1,7 @@
 // The device list page on the page test bed, its devices reported through
 // the engine: paging and serial numbers, header sorting by the page's keys in
-// both directions, the search filter, ticks across refreshes, selections read
+// both directions, the search filter and the count it shows, the header box
+// page by page, ticks across refreshes, selections read
 // from the rows' records, the Status page's rename check, and the program's
 // page services between the page, the menu and the container.
 
@@ -188,6 +189,65 @@ class TestListPage : public QObject {
     for (const QString& ip : ColumnTexts(*page->Grid(), 4)) {
       if (text.startsWith(QStringLiteral("10."))) QVERIFY(ip.contains(text));
     }
+  }
+
+  // While a search text narrows the list, the count says how many of all
+  // stored devices it shows.
+  void countWithASearchTextSaysOfHowMany() {
+    auto page = Page(15);
+    page->SearchEdit()->setText(QStringLiteral("10.77.3."));
+    QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:6 of 41"));
+    page->SearchEdit()->setText(QStringLiteral("no such thing"));
+    QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:0 of 41"));
+    page->SearchEdit()->clear();
+    QCOMPARE(page->CountText()->text(), QStringLiteral("Online device count:41"));
+  }
+
+  // The header box shows and acts on the rows of the page shown.
+  void headerBoxFollowsThePageShown() {
+    auto page = Page(15);
+    CGridCtrl& grid = *page->Grid();
+    const auto ticked = [&] {
+      int count = 0;
+      for (int row = 1; row < grid.GetRowCount(); ++row) count += grid.GetCheck(row, 0) ? 1 : 0;
+      return count;
+    };
+    QVERIFY(!grid.GetCheck(0, 0));
+    grid.ClickCell(0, 0);
+    QCOMPARE(ticked(), 15);
+    QVERIFY(grid.GetCheck(0, 0));
+
+    // Page 2 has none of page 1's devices: nothing ticked, the box clear.
+    page->OnPagingMessage(2);
+    QCOMPARE(ticked(), 0);
+    QVERIFY(!grid.GetCheck(0, 0));
+    grid.ClickCell(0, 0);
+    QCOMPARE(ticked(), 15);
+    QVERIFY(grid.GetCheck(0, 0));
+
+    // One row cleared clears the box; ticked again by hand, the box follows.
+    grid.ClickCell(4, 0);
+    QVERIFY(!grid.GetCheck(0, 0));
+    grid.ClickCell(0, 0);  // a box that is clear ticks the whole page
+    QCOMPARE(ticked(), 15);
+    grid.ClickCell(4, 0);
+    grid.ClickCell(4, 0);
+    QVERIFY(grid.GetCheck(0, 0));
+    page->RefreshPage();
+    QVERIFY(grid.GetCheck(0, 0));
+    grid.ClickCell(0, 0);
+    QCOMPARE(ticked(), 0);
+    QVERIFY(!grid.GetCheck(0, 0));
+
+    // The last page holds 11 rows; a page without rows never shows ticked.
+    page->OnPagingMessage(3);
+    grid.ClickCell(0, 0);
+    QCOMPARE(ticked(), 11);
+    QVERIFY(grid.GetCheck(0, 0));
+    page->SearchEdit()->setText(QStringLiteral("no such thing"));
+    QVERIFY(!grid.GetCheck(0, 0));
+    grid.ClickCell(0, 0);
+    QVERIFY(!grid.GetCheck(0, 0));
   }
 
   void ticksSurviveARefresh() {

@@ -5,6 +5,7 @@
 // devices answered.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -215,8 +216,91 @@ class TestStatusCommands : public QObject {
     QVERIFY(bed_->Sent().empty());
   }
 
+  // Three devices and two usable addresses: the question says so; OK sends
+  // to the first two in grid order, Cancel sends nothing and keeps the form
+  // open with what was typed.
+  void aShortRangeIsAskedAboutFirst() {
+    Tick({10, 11, 12});
+    MessageLog shown;
+    QString cancelledFirst, cancelledLast;
+    bool openAfterCancel = false;
+    WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
+      form.SetTickInterval(1);
+      form.FirstAddress()->SetText(QStringLiteral("10.77.4.1"));
+      form.LastAddress()->SetText(QStringLiteral("10.77.4.2"));
+      shown.AnswerNext(false);
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+      openAfterCancel = form.isVisible() && !form.IsSending() && form.SaveButton()->isEnabled();
+      cancelledFirst = form.FirstAddress()->Text();
+      cancelledLast = form.LastAddress()->Text();
+      page_->WaitForSenders();
+      QVERIFY(bed_->Sent(kMsgSetIp).empty());
+      shown.AnswerNext(true);
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+    });
+    page_->OnSetIpButton();
+    QVERIFY(!unexpected_);
+    QVERIFY(openAfterCancel);
+    QCOMPARE(cancelledFirst, QStringLiteral("10.77.4.1"));
+    QCOMPARE(cancelledLast, QStringLiteral("10.77.4.2"));
+    const QString question = QStringLiteral(
+        "The range holds 2 usable addresses for 3 devices; the last 1 will not be changed. "
+        "Continue?");
+    QCOMPARE(shown.Texts(), (QStringList{question, question}));
+    QVERIFY(shown.Messages()[0].icon == MessageIcon::kQuestion);
+    page_->WaitForSenders();
+    const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
+    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11)}));
+    QCOMPARE(sent[0].Payload()[4], uint8_t(1));
+    QCOMPARE(sent[1].Payload()[4], uint8_t(2));
+  }
+
+  // A last address the check refuses is named as such, gets the focus, and
+  // nothing is asked or sent.
+  void aBadLastAddressIsNamedAndFocused_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invalid") << QStringLiteral("10.77.4.0") << QStringLiteral("10.77.0.1")
+                             << QStringLiteral("The last ip address is invalid!");
+    QTest::newRow("below the first")
+        << QStringLiteral("10.77.3.1") << QStringLiteral("10.77.0.1")
+        << QStringLiteral("The last ip address must be higher than the first ip address!");
+    QTest::newRow("the gateway")
+        << QStringLiteral("10.77.4.9") << QStringLiteral("10.77.4.9")
+        << QStringLiteral("The last ip address and gateway address cannot be the same!");
+    QTest::newRow("another subnet")
+        << QStringLiteral("10.78.0.9") << QStringLiteral("10.77.0.1")
+        << QStringLiteral("The last ip address and gateway address are not in the same subnet!");
+  }
+  void aBadLastAddressIsNamedAndFocused() {
+    QFETCH(QString, last);
+    QFETCH(QString, gateway);
+    QFETCH(QString, message);
+    Tick({10, 11});
+    const MessageLog shown;
+    bool focused = false;
+    WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
+      form.FirstAddress()->SetText(QStringLiteral("10.77.4.1"));
+      form.LastAddress()->SetText(last);
+      form.Gateway()->SetText(gateway);
+      form.FirstAddress()->Field(2)->setFocus();
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+      // The form's focus, which the keyboard reaches once its window is active.
+      focused = form.focusWidget() == form.LastAddress()->Field(0);
+      form.reject();
+    });
+    page_->OnSetIpButton();
+    QVERIFY(!unexpected_);
+    QCOMPARE(shown.Texts(), QStringList{message});
+    QVERIFY(focused);
+    page_->WaitForSenders();
+    QVERIFY(bed_->Sent(kMsgSetIp).empty());
+  }
+
   void setIpGivesConsecutiveAddressesAcrossA255Boundary() {
     Tick({10, 11, 12});
+    const MessageLog shown;  // a range that holds enough asks nothing
     QString firstShown;
     WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
       firstShown = form.FirstAddress()->Text();
@@ -228,6 +312,7 @@ class TestStatusCommands : public QObject {
     page_->OnSetIpButton();  // returns when the form's progress is over
     QVERIFY(!unexpected_);
     QCOMPARE(firstShown, QStringLiteral("10.77.1.12"));  // the first ticked row's device
+    QVERIFY(shown.Texts().isEmpty());
     page_->WaitForSenders();
 
     // One address each in grid order, .255 and .0 left out; the rest of the

@@ -107,7 +107,7 @@ std::string Mac(const SimDevice& device) { return MacAddressText(device.mac); }
 TEST_F(CommandTest, RenameSwitchesAndSurveyAreAnsweredAndShowInTheNextReport) {
   const std::string file = WriteDeviceFile(
       "[device]\nbridge_transparent = 0\ntdma = 0\n[device]\nbridge_transparent = 0\ntdma = 0\n"
-      "[device]\nbridge_transparent = 0\ntdma = 0\nneighbours = 70\n");
+      "[device]\nmodel = 6\nbridge_transparent = 0\ntdma = 0\nneighbours = 70\n");
   const auto devices = Devices(file);
   ASSERT_EQ(devices.size(), 3u);
   StartDevsim({"--file", file});
@@ -177,6 +177,74 @@ TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {
   EXPECT_EQ(store_->GetDeviceStatus(mac), kStatusOnline);
 }
 
+// What the Status page refuses devicectl refuses too, before anything is
+// sent: a name the device cannot take, and a switch the device lacks.
+TEST_F(CommandTest, NamesAndSwitchesTheDevicesCannotTakeAreRefused) {
+  const std::string file = WriteDeviceFile(
+      "[device]\nmodel = 7\nname = roof\n[device]\nmodel = 4\nwork_mode = 1\n"
+      "[device]\nmodel = 6\nwork_mode = 6\n[device]\nmodel = 6\nwork_mode = 1\n");
+  const auto devices = Devices(file);
+  StartDevsim({"--file", file});
+
+  CommandRun run = Devicectl("set-name " + Mac(devices[0]) + " " + std::string(48, 'n'));
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("Device name maximum allowed 32 bytes, only support combination of "
+                         "Chinese, ASCII characters"),
+            std::string::npos)
+      << run.err;
+  // A strict model takes no blank.
+  run = Devicectl("set-name " + Mac(devices[1]) + " 'north mast'");
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("only support combination of Chinese, lowercase letters"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Received(devices[0], "set_name"), 0);
+  EXPECT_EQ(Received(devices[1], "set_name"), 0);
+
+  // No device with the switch: the page's message, nothing sent.
+  run = Devicectl("rv-sync on " + Mac(devices[0]) + " " + Mac(devices[1]));
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("Please select configurable devices!"), std::string::npos) << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("model KT700 has no RV-SYNC switch"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Received(devices[0], "set_tdma"), 0);
+  EXPECT_EQ(Received(devices[1], "set_tdma"), 0);
+
+  // Some with it: those are sent to, the others refused, and the command fails.
+  run = Devicectl("transparent-bridge on " + Mac(devices[1]) + " " + Mac(devices[2]) + " " +
+                  Mac(devices[3]));
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[1])).find("model KT400 has no transparent bridge"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(LineOf(run.out, Mac(devices[2])).find("no transparent bridge switch in WISP mode"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(LineOf(run.out, Mac(devices[3])).find("acknowledged"), std::string::npos) << run.out;
+  EXPECT_EQ(Received(devices[1], "set_transparent_bridge"), 0);
+  EXPECT_EQ(Received(devices[2], "set_transparent_bridge"), 0);
+  EXPECT_EQ(Received(devices[3], "set_transparent_bridge"), 1);
+
+  // The search's JSON says so in English.
+  run = Devicectl("search --seconds 2 --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto objectOf = [&](const SimDevice& device) {
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"mac\":\"" + Mac(device) + "\"") != std::string::npos) return line;
+    }
+    return std::string();
+  };
+  EXPECT_NE(objectOf(devices[0]).find("\"tdmaEn_str\":\"N/A\""), std::string::npos) << run.out;
+  EXPECT_NE(objectOf(devices[2]).find("\"bridge_transparent_str\":\"N/A\""), std::string::npos)
+      << run.out;
+  EXPECT_NE(objectOf(devices[3]).find("\"bridge_transparent\":1,\"bridge_transparent_str\":\"On\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Count(run.out, "On2") + Count(run.out, "Off2"), 0) << run.out;
+}
+
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {
   const std::string file = WriteDeviceFile("[device]\n[device]\nreported_ip = 10.99.1.1\n");
   const auto devices = Devices(file);
@@ -217,10 +285,20 @@ TEST_F(CommandTest, MultiDeviceSetIpWalksTheRangeAndDevicesMove) {
   const std::string file = WriteDeviceFile("[device]\n[device]\n[device]\n[device]\n");
   const auto devices = Devices(file);
   StartDevsim({"--file", file, "--restart-time", "300"});
-  const CommandRun run = Devicectl("set-ip " + Mac(devices[0]) + " " + Mac(devices[1]) + " " +
-                                   Mac(devices[2]) + " " + Mac(devices[3]) +
-                                   " --first 10.77.3.254 --last 10.77.4.2 --mask 255.255.0.0"
-                                   " --gateway 10.77.0.1 --dns1 10.77.0.2");
+  const std::string command = "set-ip " + Mac(devices[0]) + " " + Mac(devices[1]) + " " +
+                              Mac(devices[2]) + " " + Mac(devices[3]) +
+                              " --first 10.77.3.254 --last 10.77.4.2 --mask 255.255.0.0"
+                              " --gateway 10.77.0.1 --dns1 10.77.0.2";
+  // Three usable addresses for four devices: refused unless allowed.
+  const CommandRun refused = Devicectl(command);
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("The range holds 3 usable addresses for 4 devices; the last 1 will "
+                             "not be changed."),
+            std::string::npos)
+      << refused.err;
+  for (const SimDevice& device : devices) EXPECT_EQ(Received(device, "set_ip"), 0);
+
+  const CommandRun run = Devicectl(command + " --allow-short-range");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::string expected[] = {"10.77.3.254", "10.77.4.1", "10.77.4.2"};
   for (int i = 0; i < 3; ++i) {

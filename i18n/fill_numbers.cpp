@@ -1,0 +1,13 @@
+#include "i18n/fill_numbers.h"
+
+std::string FillNumbers(std::string format, std::initializer_list<long long> numbers) {
+  std::size_t pos = 0;
+  for (const long long value : numbers) {
+    pos = format.find("%d", pos);
+    if (pos == std::string::npos) break;
+    const std::string number = std::to_string(value);
+    format.replace(pos, 2, number);
+    pos += number.size();
+  }
+  return format;
+}
