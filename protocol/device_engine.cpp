@@ -298,10 +298,16 @@ bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const u
   const std::size_t size = EncodeDatagram(payload, mac, type, true, datagram);
   if (size == 0) return false;
   if (type == kMsgSiteSurvey) scan_complete_ = false;
-  if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) return false;
+  // The command waits for its answer before it goes out: a device on the
+  // segment answers within microseconds, sooner than the send returns.
+  std::optional<uint64_t> waiting;
   if (retransmit && !IsNeverRetransmitted(type)) {
-    pending_.Add(
+    waiting = pending_.Add(
         {retransmission_max_.load(), ip, type, {payload.begin(), payload.end()}, mac, keepsStatus});
+  }
+  if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) {
+    if (waiting) pending_.Withdraw(*waiting);
+    return false;
   }
   return true;
 }

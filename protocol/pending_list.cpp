@@ -6,11 +6,21 @@ std::string CPendingList::KeyOf(const std::string& ip, const std::string& mac, u
   return ip + '/' + mac + '/' + std::to_string(type);
 }
 
-void CPendingList::Add(PendingCommand command) {
+uint64_t CPendingList::Add(PendingCommand command) {
   std::lock_guard lock(mutex_);
   const std::string key = KeyOf(command.ip, command.mac, command.type);
+  command.serial = next_serial_++;
+  const uint64_t serial = command.serial;
   commands_.push_back(std::move(command));
   by_key_[key].push_back(std::prev(commands_.end()));
+  return serial;
+}
+
+void CPendingList::Withdraw(uint64_t serial) {
+  std::lock_guard lock(mutex_);
+  const auto found = std::find_if(commands_.begin(), commands_.end(),
+                                  [serial](const PendingCommand& c) { return c.serial == serial; });
+  if (found != commands_.end()) EraseLocked(found);
 }
 
 std::optional<PendingCommand> CPendingList::Acknowledge(const std::string& ip,

@@ -28,11 +28,15 @@ struct PendingCommand {
   // A device_info asked for after the device acknowledged a configuration
   // command: its report must keep the status that answer stored.
   bool keeps_status = false;
+  uint64_t serial = 0;  // given by the list, unique among its commands
 };
 
 class CPendingList {
  public:
-  void Add(PendingCommand command);
+  // Returns the command's serial, for Withdraw.
+  uint64_t Add(PendingCommand command);
+  // Removes the command of this serial if it still waits (its send failed).
+  void Withdraw(uint64_t serial);
   // Removes and returns the first command sent to this address and MAC with
   // this type; nothing when none waits.
   std::optional<PendingCommand> Acknowledge(const std::string& ip, const std::string& mac,
@@ -52,6 +56,7 @@ class CPendingList {
 
   mutable std::mutex mutex_;
   Commands commands_;
+  uint64_t next_serial_ = 1;
   // The commands of each address, MAC and type in the order sent, so that an
   // acknowledgement finds the oldest without walking the whole list.
   std::unordered_map<std::string, std::deque<Commands::iterator>> by_key_;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -132,6 +133,12 @@ class CFakeTransport final : public CDatagramTransport {
     std::lock_guard lock(mutex_);
     fail_sends_ = fail;
   }
+  // Called with each datagram sent, on the sending thread, before the send
+  // returns: a device that answers at once.
+  void OnSend(std::function<void(const SentDatagram&)> hook) {
+    std::lock_guard lock(mutex_);
+    on_send_ = std::move(hook);
+  }
   std::vector<SentDatagram> Sent() const {
     std::lock_guard lock(mutex_);
     return sent_;
@@ -151,9 +158,15 @@ class CFakeTransport final : public CDatagramTransport {
  private:
   bool Record(bool search, const std::string& address, std::span<const uint8_t> datagram) {
     const CEngineClock::Duration at = clock_ ? clock_->Now() : CEngineClock::Duration{};
-    std::lock_guard lock(mutex_);
-    if (fail_sends_) return false;
-    sent_.push_back({search, address, {datagram.begin(), datagram.end()}, at});
+    std::function<void(const SentDatagram&)> hook;
+    SentDatagram sent{search, address, {datagram.begin(), datagram.end()}, at};
+    {
+      std::lock_guard lock(mutex_);
+      if (fail_sends_) return false;
+      sent_.push_back(sent);
+      hook = on_send_;
+    }
+    if (hook) hook(sent);
     return true;
   }
 
@@ -165,6 +178,7 @@ class CFakeTransport final : public CDatagramTransport {
   bool shut_ = false;
   bool open_result_ = true;
   bool fail_sends_ = false;
+  std::function<void(const SentDatagram&)> on_send_;
 };
 
 // Made-up adapters; the test changes them between refreshes.
