@@ -182,6 +182,7 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
         break;
     }
   }
+  OnRowFilled(row, record);
 }
 
 void CListPageDlg::OnCellClicked(int row, int column) {
