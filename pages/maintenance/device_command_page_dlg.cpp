@@ -31,7 +31,6 @@ void CDeviceCommandPageDlg::ShowDeviceStatus(const std::string& mac, int status)
     if (TerminatedText(record->mac) != mac) continue;
     record->ap_status = status;
     WriteStatusCell(row, status);
-    Grid()->update();
     return;
   }
 }

@@ -11,32 +11,34 @@
 #include "util/wait_dialog.h"
 
 namespace {
+// The widths fit the grid with room for its vertical scroll bar, so the
+// Status column, which follows the command, is always in view.
 constexpr ListColumn kRebootColumns[] = {
     {PageColumn::kCheckBox, "", 30, kUnsortable},
-    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 110, 2},
-    {PageColumn::kType, TextKey("Type"), 60, 3},
-    {PageColumn::kIp, TextKey("IP"), 132, 1},
-    {PageColumn::kMac, TextKey("MAC"), 132, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 106, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
-    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
-    {PageColumn::kSecureMode, TextKey("SecureMode"), 100, 7},
-    {PageColumn::kStatus, TextKey("Status"), 80, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 44, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 100, 2},
+    {PageColumn::kType, TextKey("Type"), 58, 3},
+    {PageColumn::kIp, TextKey("IP"), 112, 1},
+    {PageColumn::kMac, TextKey("MAC"), 122, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 90, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 104, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 62, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 80, 7},
+    {PageColumn::kStatus, TextKey("Status"), 72, kUnsortable},
 };
 constexpr ListColumn kRestoreColumns[] = {
     {PageColumn::kCheckBox, "", 30, kUnsortable},
-    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 110, 2},
-    {PageColumn::kType, TextKey("Type"), 60, 3},
-    {PageColumn::kIp, TextKey("IP"), 132, 1},
-    {PageColumn::kMac, TextKey("MAC"), 132, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 96, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 120, 5},
-    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
+    {PageColumn::kSerial, TextKey("Serial"), 42, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 94, 2},
+    {PageColumn::kType, TextKey("Type"), 56, 3},
+    {PageColumn::kIp, TextKey("IP"), 108, 1},
+    {PageColumn::kMac, TextKey("MAC"), 120, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 82, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 96, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 58, 6},
     {PageColumn::kSecureMode, TextKey("SecureMode"), 70, 7},
-    {PageColumn::kPower, TextKey("Power"), 70, 8},
-    {PageColumn::kStatus, TextKey("Status"), 60, kUnsortable},
+    {PageColumn::kPower, TextKey("Power"), 52, 8},
+    {PageColumn::kStatus, TextKey("Status"), 66, kUnsortable},
 };
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int kWidth = 470;
-constexpr int kHeight = 214;
+constexpr int kHeight = 200;
 constexpr int kLabelLeft = 24;
 constexpr int kFieldLeft = 134;
 constexpr int kFieldWidth = 206;
@@ -74,7 +74,7 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const CApplicationApp& app, CDeviceEngine& 
       path_(new CTEdit(this)),
       scan_(AddTextButton(1008, TextKey("Scan"), QRect(kButtonLeft, 90, kButtonWidth, 28))),
       upgrade_(AddTextButton(1009, TextKey("Upgrade"), QRect(kButtonLeft, 136, kButtonWidth, 28))),
-      status_(AddLabel(1010, "", QRect(kLabelLeft, 134, kWidth - 2 * kLabelLeft, 24))),
+      status_(AddLabel(1010, "", QRect(kLabelLeft, 132, kWidth - 2 * kLabelLeft, 24))),
       progress_(new QProgressBar(this)) {
   setObjectName(QStringLiteral("CUpgradeConfigDlg"));
   AddLabel(1004, TextKey("Type"), QRect(kLabelLeft, 48, kFieldLeft - kLabelLeft, 26));
@@ -92,9 +92,12 @@ CUpgradeConfigDlg::CUpgradeConfigDlg(const CApplicationApp& app, CDeviceEngine& 
   path_->setObjectName(ControlName(1007));
   path_->setGeometry(kFieldLeft, 92, kFieldWidth, 26);
   path_->setReadOnly(true);
+  // Not in the tab chain: focus passed on from the hidden Upgrade button
+  // would select the whole path.
+  path_->setFocusPolicy(Qt::ClickFocus);
 
   progress_->setObjectName(ControlName(1136));
-  progress_->setGeometry(kLabelLeft, 166, kWidth - 2 * kLabelLeft, 16);
+  progress_->setGeometry(kLabelLeft, 160, kWidth - 2 * kLabelLeft, 16);
   progress_->setTextVisible(false);
   status_->hide();
   progress_->hide();
@@ -113,7 +116,10 @@ QString CUpgradeConfigDlg::FirmwarePath() const { return path_->text(); }
 
 void CUpgradeConfigDlg::OnScan() {
   const QString chosen = chooseFile_(this);
-  if (!chosen.isEmpty()) path_->setText(chosen);
+  if (chosen.isEmpty()) return;
+  path_->setText(chosen);
+  // The edit shows the end of a long path; the tip shows all of it.
+  path_->setToolTip(chosen);
 }
 
 void CUpgradeConfigDlg::Warn(const QString& text) {
@@ -141,11 +147,13 @@ void CUpgradeConfigDlg::OnUpgrade() {
   server_ = makeServer_();
   phase_ = UpgradePhase::kTransfer;
   ShowRunning(true);
+  status_->setText(Tr("Upgrade file transfer progress"));
+  progress_->setValue(0);
   worker_.Start([this, request, &engine = engine_, &store = store_,
                  server = server_.get()](std::stop_token stop) {
     CReportPoster poster(
         this, [this](bool running) { OnServerChecked(running); },
-        [this](const UpgradeProgress& progress) { OnProgress(progress); });
+        [this](const UpgradeProgress& progress) { ShowProgress(progress); });
     RunUpgrade(engine, store, *server, request, poster, stop);
   });
 }
@@ -155,11 +163,6 @@ void CUpgradeConfigDlg::ShowRunning(bool running) {
   scan_->setEnabled(!running);
   type_->setEnabled(!running);
   upgrade_->setVisible(!running);
-  if (running) {
-    status_->setText(Tr("Upgrade file transfer progress"));
-    progress_->setRange(0, 0);
-    progress_->setValue(0);
-  }
   status_->setVisible(running);
   progress_->setVisible(running);
 }
@@ -169,25 +172,24 @@ void CUpgradeConfigDlg::OnServerChecked(bool running) {
   Warn(Tr("The upgrade file server did not start: the devices cannot fetch the file!"));
 }
 
-void CUpgradeConfigDlg::OnProgress(const UpgradeProgress& progress) {
+void CUpgradeConfigDlg::ShowProgress(const UpgradeProgress& progress) {
   if (closing_) return;
   for (const UpgradeDeviceState& device : progress.devices) {
     if (device.commanded) statusShown_(device.device.mac, device.status);
   }
+  phase_ = progress.phase;
   if (progress.phase == UpgradePhase::kEnded) {
     OnRunEnded(progress);
     return;
   }
-  if (progress.phase != phase_) {
-    status_->setText(Tr("Firmware upgrading progress"));
-  }
-  phase_ = progress.phase;
+  if (!running_) ShowRunning(true);
+  status_->setText(progress.phase == UpgradePhase::kTransfer ? Tr("Upgrade file transfer progress")
+                                                             : Tr("Firmware upgrading progress"));
   progress_->setRange(0, progress.range);
   progress_->setValue(progress.position);
 }
 
 void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
-  phase_ = UpgradePhase::kEnded;
   worker_.Wait();
   server_.reset();
   switch (progress.end) {

@@ -57,6 +57,10 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
 
   void OnScan();
   void OnUpgrade();
+  // Shows a report of the run: the phase's label and progress, and each
+  // device being upgraded on the page; at the end of the run, what the end
+  // asks for. The run's reports come through it.
+  void ShowProgress(const UpgradeProgress& progress);
 
   bool IsRunning() const { return running_; }
   // The phase last reported; kEnded also before the first run.
@@ -78,7 +82,6 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
 
  private:
   void OnServerChecked(bool running);
-  void OnProgress(const UpgradeProgress& progress);
   void OnRunEnded(const UpgradeProgress& progress);
   void ShowRunning(bool running);
   void Warn(const QString& text);

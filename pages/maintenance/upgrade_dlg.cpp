@@ -12,16 +12,17 @@
 #include "protocol/device_engine.h"
 
 namespace {
+// The widths fit the grid with room for its vertical scroll bar.
 constexpr ListColumn kUpgradeColumns[] = {
     {PageColumn::kCheckBox, "", 30, kUnsortable},
-    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 125, 2},
-    {PageColumn::kType, TextKey("Type"), 80, 3},
-    {PageColumn::kMac, TextKey("MAC"), 140, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 120, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
-    {PageColumn::kVersion, TextKey("Version"), 110, 9},
-    {PageColumn::kStatus, TextKey("Status"), 100, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 50, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 120, 2},
+    {PageColumn::kType, TextKey("Type"), 76, 3},
+    {PageColumn::kMac, TextKey("MAC"), 132, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 116, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 126, 5},
+    {PageColumn::kVersion, TextKey("Version"), 120, 9},
+    {PageColumn::kStatus, TextKey("Status"), 104, kUnsortable},
 };
 }  // namespace
 

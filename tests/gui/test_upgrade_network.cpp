@@ -57,7 +57,8 @@ class TestUpgradeNetwork : public QObject {
     std::error_code error;
     const std::filesystem::path root =
         std::filesystem::path(runtime_.path().toStdString()) / APP_PROGRAM_NAME;
-    return std::filesystem::directory_iterator(root, error) != std::filesystem::directory_iterator();
+    return std::filesystem::directory_iterator(root, error) !=
+           std::filesystem::directory_iterator();
   }
 
  private slots:
@@ -73,11 +74,11 @@ class TestUpgradeNetwork : public QObject {
         "devices.ini", "[device]\nmodel = 3\n[device]\nmodel = 3\n[device]\nmodel = 5\n");
     QVERIFY2(LoadPopulationFile(path, PopulationPlan{}, devices_, error), error.c_str());
     devsim_ = std::make_unique<DevsimProcess>();
-    QVERIFY2(devsim_->Start(network_->DeviceNamespace(),
-                            {"--file", path.string(), "--upgrade-time", "1500",
-                             "--restart-time", "20000"},
-                            error),
-             error.c_str());
+    QVERIFY2(
+        devsim_->Start(
+            network_->DeviceNamespace(),
+            {"--file", path.string(), "--upgrade-time", "1500", "--restart-time", "20000"}, error),
+        error.c_str());
 
     store_ = std::make_unique<CSqlManagement>(dir_.path() / "data.db");
     engine_ = std::make_unique<CDeviceEngine>(*store_);

@@ -111,8 +111,9 @@ class TestUpgradePage : public QObject {
     CGridCtrl& grid = *page_->Grid();
     for (int row = 1; page_->RowRecord(row); ++row) {
       const std::string mac = TerminatedText(page_->RowRecord(row)->mac);
-      grid.SetCheck(row, 0, std::any_of(devices.begin(), devices.end(),
-                                        [&](int n) { return Mac(n) == mac; }));
+      grid.SetCheck(row, 0, std::any_of(devices.begin(), devices.end(), [&](int n) {
+                      return Mac(n) == mac;
+                    }));
     }
   }
 
@@ -264,9 +265,9 @@ class TestUpgradePage : public QObject {
       QVERIFY(!dialog.UpgradeButton()->isHidden());
     }));
     const QString notBin = QStringLiteral("Upgrade file is not .bin file!");
-    QCOMPARE(shown.Texts(), (QStringList{QStringLiteral("Please select the upgrade file!"), notBin,
-                                         notBin, notBin,
-                                         QStringLiteral("Are you sure you want to upgrade?")}));
+    QCOMPARE(shown.Texts(),
+             (QStringList{QStringLiteral("Please select the upgrade file!"), notBin, notBin, notBin,
+                          QStringLiteral("Are you sure you want to upgrade?")}));
     QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
     QVERIFY(shown.Messages()[4].icon == MessageIcon::kQuestion);
     QVERIFY(server_->Calls().empty());
@@ -346,7 +347,8 @@ class TestUpgradePage : public QObject {
   void whatCannotBeServedIsReportedAndNothingIsSent() {
     AddDevices();
     MessageLog shown;
-    const std::filesystem::path gone = std::filesystem::path(firmware_).replace_filename("gone.bin");
+    const std::filesystem::path gone =
+        std::filesystem::path(firmware_).replace_filename("gone.bin");
     QVERIFY(WithDialog(
         {1},
         [&](CUpgradeConfigDlg& dialog) {
