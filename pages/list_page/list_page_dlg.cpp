@@ -235,6 +235,15 @@ std::vector<DeviceTarget> CListPageDlg::CollectSelection(const RecordFilter& kee
   return selection;
 }
 
+CTButtonPicture* CListPageDlg::AddCommandButton(const char* id, const char* key, int x) {
+  auto* button = new CTButtonPicture(this);
+  button->setObjectName(QString::fromLatin1(id));
+  button->setGeometry(x, 10, 100, 34);
+  button->SetImage(app_.SkinFile(app_.skin.searchButton));
+  StyleButton(app_.style, *button, Tr(key));
+  return button;
+}
+
 int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {
   services_.SetAutomaticRefresh(false);
   const int result = dialog.exec();

@@ -85,6 +85,9 @@ class CListPageDlg : public CTDialog, public CContainerPage {
 
   // The kept record of a row, for a page that changed what the row shows.
   ap_info_stu* MutableRowRecord(int row);
+  // A skinned button of the row of command buttons above the grid, at `x`;
+  // `key` is its text's language key.
+  CTButtonPicture* AddCommandButton(const char* id, const char* key, int x);
   // Runs a modal dialog with the container's automatic refresh off; the
   // dialog's result.
   int ExecWithoutAutomaticRefresh(QDialog& dialog);

@@ -3,7 +3,6 @@
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
-#include "controls/t_button_picture.h"
 #include "i18n/window_translation.h"
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
@@ -33,15 +32,6 @@ void CDeviceCommandPageDlg::ShowDeviceStatus(const std::string& mac, int status)
     WriteStatusCell(row, status);
     return;
   }
-}
-
-CTButtonPicture* CDeviceCommandPageDlg::AddCommandButton(const char* id, const char* key, int x) {
-  auto* button = new CTButtonPicture(this);
-  button->setObjectName(QString::fromLatin1(id));
-  button->setGeometry(x, 10, 100, 34);
-  button->SetImage(app_.SkinFile(app_.skin.searchButton));
-  StyleButton(app_.style, *button, Tr(key));
-  return button;
 }
 
 void CDeviceCommandPageDlg::Warn(const char* key) {

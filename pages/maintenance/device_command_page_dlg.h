@@ -25,8 +25,6 @@ class CDeviceCommandPageDlg : public CListPageDlg {
                         ListColumns columns, int initialSortColumn, QWidget* parent);
 
   void OnRowFilled(int row, const ap_info_stu& record) override;
-  // A skinned button of the row of command buttons above the grid.
-  CTButtonPicture* AddCommandButton(const char* id, const char* key, int x);
   // A message box with the exclamation icon.
   void Warn(const char* key);
 
