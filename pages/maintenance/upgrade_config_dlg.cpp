@@ -192,34 +192,27 @@ void CUpgradeConfigDlg::ShowProgress(const UpgradeProgress& progress) {
 void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
   worker_.Wait();
   server_.reset();
+  if (progress.end == UpgradeEnd::kFinished) progress_->setValue(progress_->maximum());
+  ShowRunning(false);
   switch (progress.end) {
     case UpgradeEnd::kFinished:
-      progress_->setValue(progress_->maximum());
-      ShowRunning(false);
-      accept();
-      return;
     case UpgradeEnd::kAllFailed:
-      ShowRunning(false);
       accept();
-      return;
+      break;
     case UpgradeEnd::kNotStaged:
-      ShowRunning(false);
       Warn(Tr("The upgrade file cannot be prepared for the devices: %s")
                .replace(QStringLiteral("%s"), QString::fromStdString(progress.error)));
-      return;
+      break;
     case UpgradeEnd::kUnreachable:
-      ShowRunning(false);
       Warn(Tr("The devices are not in a network of this computer!"));
-      return;
+      break;
     case UpgradeEnd::kBadFileName:
-      ShowRunning(false);
       Warn(Tr("The upgrade file name is too long!"));
-      return;
+      break;
     case UpgradeEnd::kNoDevices:
     case UpgradeEnd::kStopped:
     case UpgradeEnd::kRunning:
-      ShowRunning(false);
-      return;
+      break;
   }
 }
 
