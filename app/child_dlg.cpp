@@ -86,18 +86,13 @@ void CChildDlg::ShowPage(int pageId) {
   showTimer_.start();
 }
 
-bool CChildDlg::RefreshesPeriodically(int pageId, bool automaticRefresh) {
-  return automaticRefresh && pageId != kRebootPage && pageId != kUpgradePage &&
-         pageId != kRestorePage;
-}
-
 void CChildDlg::OnTimer(int timerId) {
   CContainerPage* page = PageInterface(current_);
   if (timerId == kShowTimer) {
     showTimer_.stop();
     if (page) page->RefreshPage();
   } else if (timerId == kPeriodicTimer) {
-    if (page && RefreshesPeriodically(current_, automaticRefresh_)) page->RefreshPage();
+    if (page && automaticRefresh_ && page->RefreshesPeriodically()) page->RefreshPage();
   }
 }
 

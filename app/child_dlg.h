@@ -1,9 +1,10 @@
 #pragma once
 // CChildDlg: the page container right of the menu. It creates the eight pages
 // once, shows one at a time, refreshes the page shown 100 ms after it is
-// shown (timer 2000) and every 30 s (timer 1000, not for the reboot, upgrade
-// and restore pages, and not while automatic refresh is off), and routes the
-// paging controls' page choices to their pages.
+// shown (timer 2000) and every 30 s (timer 1000, not for pages that decline
+// it, such as the reboot, upgrade and restore pages, and not while automatic
+// refresh is off), and routes the paging controls' page choices to their
+// pages.
 //
 // Owns its pages. User-interface thread only.
 
@@ -43,9 +44,6 @@ class CChildDlg : public CTDialog {
   // What each timer does when it fires.
   void OnTimer(int timerId);
   bool IsTimerRunning(int timerId) const;
-
-  // Whether the periodic timer refreshes the page.
-  static bool RefreshesPeriodically(int pageId, bool automaticRefresh);
 
  private:
   struct Slot {

@@ -3,6 +3,8 @@
 #include "app/application_app.h"
 #include "app/install_help_dlg.h"
 #include "app/page_ids.h"
+#include "pages/maintenance/restart_page_dlg.h"
+#include "pages/maintenance/upgrade_dlg.h"
 #include "pages/page_services.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
@@ -12,6 +14,12 @@ CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServi
     switch (pageId) {
       case kStatusPage:
         return new CStatusDlg(app, services, parent);
+      case kRebootPage:
+        return new CRebootDlg(app, services, parent);
+      case kRestorePage:
+        return new CRestoreDlg(app, services, parent);
+      case kUpgradePage:
+        return new CUpgradeDlg(app, services, parent);
       case kSystemToolPage:
         return new CSystemToolDlg(app, services, parent);
       case kInstallHelpPage:

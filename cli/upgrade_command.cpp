@@ -128,15 +128,21 @@ int RunUpgradeCommand(const CommandCall& call) {
   request.upgradeLimit = std::chrono::seconds(upgradeSeconds);
 
   CCommandSession& session = command.session();
-  CProcessFileServer server = CProcessFileServer::BesideProgram();
+  CProcessFileServer server = CProcessFileServer::OfProgram();
   std::stop_source stop;
   const std::stop_callback interrupted(call.stop, [&] { stop.request_stop(); });
   CUpgradeReport report(call.out, call.err, port, stop);
   const UpgradeProgress last =
       RunUpgrade(session.engine(), session.store(), server, request, report, stop.get_token());
-  if (last.end == UpgradeEnd::kSettingsNotWritten) {
-    call.err << "devicectl: cannot write " << server.SettingsFile().string() << "\n";
-    return kExitFailure;
+  switch (last.end) {
+    case UpgradeEnd::kNotStaged:
+      call.err << "devicectl: " << last.error << "\n";
+      return kExitFailure;
+    case UpgradeEnd::kUnreachable:
+      call.err << "devicectl: no device is in a subnet of a local adapter\n";
+      return kExitFailure;
+    default:
+      break;
   }
   if (report.ServerFailed()) return kExitFailure;
   for (std::size_t i = 0; i < last.devices.size(); ++i) {
@@ -159,9 +165,10 @@ const DevicectlCommand kUpgradeCommand = {
     "Usage: devicectl upgrade --file F.bin MAC... [--port P] [--transfer-seconds N]\n"
     "                  [--upgrade-seconds N] [--search-seconds N]\n"
     "Upgrades the firmware of up to ten devices of one model. The TFTP server\n"
-    "service/FileServer beside devicectl serves the file's folder on UDP port P\n"
-    "(default 69) while the devices fetch it. Phase one (at most 120 s) waits for\n"
-    "the transfer, phase two (at most 130 s) for the devices to report the end.\n",
+    "service/FileServer serves that one file, set apart in a private folder, on\n"
+    "UDP port P (default 69) of the addresses facing the devices while they\n"
+    "fetch it. Phase one (at most 120 s) waits for the transfer, phase two (at\n"
+    "most 130 s) for the devices to report the end.\n",
     "--file --port --transfer-seconds --upgrade-seconds",
     "",
     true,

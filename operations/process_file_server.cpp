@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "util/ini_file.h"
 #include "util/process_control.h"
 #include "util/program_paths.h"
 
@@ -11,32 +10,27 @@ namespace {
 constexpr int kFirstUnprivilegedPort = 1024;
 }  // namespace
 
-CProcessFileServer::CProcessFileServer(std::filesystem::path program,
-                                       std::filesystem::path settingsFile)
-    : program_(std::filesystem::absolute(program)),
-      settingsFile_(std::filesystem::absolute(settingsFile)) {}
+CProcessFileServer::CProcessFileServer(std::filesystem::path program)
+    : program_(std::filesystem::absolute(program)) {}
 
-CProcessFileServer CProcessFileServer::BesideProgram() {
-  const std::filesystem::path service = FindProgramResource("service");
-  return CProcessFileServer(service / "FileServer", service / "FileServer.ini");
+CProcessFileServer CProcessFileServer::OfProgram() {
+  return CProcessFileServer(FindProgramResource("service") / "FileServer");
 }
 
-bool CProcessFileServer::WriteSettings(const FileServerSettings& settings) {
-  port_ = settings.port;
-  return WriteIniValue("SERVER", "Directory", settings.directory.string(), settingsFile_) &&
-         WriteIniValue("SERVER", "Port", std::to_string(settings.port), settingsFile_);
-}
-
-bool CProcessFileServer::Start() {
+bool CProcessFileServer::Start(const std::filesystem::path& settingsFile, int port) {
+  settingsFile_ = std::filesystem::absolute(settingsFile);
   return RunProgram(
-      program_, {settingsFile_.string()}, false,
-      port_ < kFirstUnprivilegedPort ? ProgramRights::kBindServicePort : ProgramRights::kCaller);
+      program_, {"--config", settingsFile_.string()}, false,
+      port < kFirstUnprivilegedPort ? ProgramRights::kBindServicePort : ProgramRights::kCaller);
 }
 
 bool CProcessFileServer::IsRunning() {
-  return FindProcessByName(program_.filename().string(), settingsFile_.string()).has_value();
+  return !settingsFile_.empty() &&
+         FindProcessByName(program_.filename().string(), settingsFile_.string()).has_value();
 }
 
 void CProcessFileServer::Stop() {
-  KillProcessByName(program_.filename().string(), settingsFile_.string());
+  if (!settingsFile_.empty()) {
+    KillProcessByName(program_.filename().string(), settingsFile_.string());
+  }
 }

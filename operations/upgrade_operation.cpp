@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <system_error>
 
 #include "operations/file_server.h"
 #include "protocol/command_payloads.h"
@@ -11,6 +11,7 @@
 #include "protocol/device_engine.h"
 #include "store/device_text.h"
 #include "store/sql_management.h"
+#include "util/firmware_staging.h"
 
 namespace {
 
@@ -32,14 +33,10 @@ bool EndsTransfer(int status) {
          status == kStatusUpgradeSuccess || status == kStatusUpgradeFail;
 }
 
-std::optional<CommandPayload> PayloadFor(const std::filesystem::path& firmware) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(firmware, error);
-  const uint32_t bytes =
-      error
-          ? 0
-          : static_cast<uint32_t>(std::min<uintmax_t>(size, std::numeric_limits<uint32_t>::max()));
-  return UpgradePayload(firmware.filename().string(), bytes);
+std::vector<std::string> AddressesOf(const std::vector<UpgradeDeviceState>& devices) {
+  std::vector<std::string> addresses;
+  for (const UpgradeDeviceState& state : devices) addresses.push_back(state.device.ip);
+  return addresses;
 }
 
 class UpgradeMachine {
@@ -58,18 +55,29 @@ class UpgradeMachine {
   }
 
   UpgradeProgress Run() {
-    const std::optional<CommandPayload> payload = PayloadFor(request_.firmware);
-    if (!payload) return End(UpgradeEnd::kBadFileName);
     if (progress_.devices.empty()) return End(UpgradeEnd::kNoDevices);
     if (stop_.stop_requested()) return End(UpgradeEnd::kStopped);
-    payload_ = *payload;
-    server_.Stop();
-    if (!server_.WriteSettings({request_.firmware.parent_path(), request_.port})) {
-      return End(UpgradeEnd::kSettingsNotWritten);
+    // The server listens only where the devices can reach it.
+    const std::vector<std::string> facing =
+        LocalAddressesFacing(engine_.AdapterAddresses(), AddressesOf(progress_.devices));
+    if (facing.empty()) return End(UpgradeEnd::kUnreachable);
+    staging_ = CFirmwareStaging::Create(
+        request_.firmware, {static_cast<uint16_t>(request_.port), facing}, progress_.error);
+    if (!staging_) return End(UpgradeEnd::kNotStaged);
+    if (staging_->FileSize() > std::numeric_limits<uint32_t>::max()) {
+      progress_.error = "the firmware file " + request_.firmware.string() +
+                        " is larger than the upgrade command can announce";
+      return End(UpgradeEnd::kNotStaged);
     }
+    // The devices ask for the file by its own name.
+    const std::optional<CommandPayload> payload =
+        UpgradePayload(staging_->FileName(), static_cast<uint32_t>(staging_->FileSize()));
+    if (!payload) return End(UpgradeEnd::kBadFileName);
+    payload_ = *payload;
     // A server that does not start is seen at the checks; the devices are
     // told all the same.
-    server_.Start();
+    server_.Start(staging_->SettingsFile(), request_.port);
+    serverStarted_ = true;
     const std::size_t groups = (progress_.devices.size() + kGroupSize - 1) / kGroupSize;
     progress_.range = kRangePerGroup * static_cast<int>(groups);
     Report();
@@ -161,10 +169,9 @@ class UpgradeMachine {
   }
 
   UpgradeProgress End(UpgradeEnd end) {
-    if (end == UpgradeEnd::kFinished || end == UpgradeEnd::kAllFailed ||
-        end == UpgradeEnd::kStopped) {
-      server_.Stop();
-    }
+    if (serverStarted_) server_.Stop();
+    // The server is gone: nothing serves from the private folder any more.
+    staging_.reset();
     progress_.phase = UpgradePhase::kEnded;
     progress_.end = end;
     Report();
@@ -177,6 +184,8 @@ class UpgradeMachine {
   const UpgradeRequest& request_;
   CUpgradeObserver& observer_;
   std::stop_token stop_;
+  std::unique_ptr<CFirmwareStaging> staging_;
+  bool serverStarted_ = false;
   CommandPayload payload_;
   UpgradeProgress progress_;
   int second_ = 0;

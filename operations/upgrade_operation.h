@@ -3,9 +3,12 @@
 // and devicectl upgrade), as one state machine stepped once a second on the
 // engine's clock:
 //
-//   start    any running server ended, its settings written (the firmware's
-//            folder), the server started; phase one begins: position 0 of
-//            120 for each started group of ten devices.
+//   start    the firmware file set apart in a private folder of its own
+//            (CFirmwareStaging) with the server's settings: the port and the
+//            local addresses that face the devices; the server started on
+//            those settings, so it serves that one file and nothing beside
+//            it; phase one begins: position 0 of 120 for each started group
+//            of ten devices.
 //   3 s on   the server checked up to three times 1 s apart; when it runs,
 //            or after the third check, each device of the chosen model in
 //            turn has its stored "Upgrade fail" cleared and gets upgrade
@@ -21,21 +24,24 @@
 //            the run ends; otherwise phase two begins.
 //   phase 2  position 0 of the upgrade limit (130 s), advancing each second;
 //            device searches at 7, 4 and 1 s before its end (123, 126, 129).
-//   end      the server is ended at the end of phase two, after "all
-//            failed", and when a stop is requested.
+//   end      the server is ended, and the private folder removed, at the
+//            end of phase two, after "all failed" and when a stop is
+//            requested.
 //
 // Every second, and once at the end, the observer is told the phase, the
 // position and range, and each device's stored status, so a dialog or the
 // command line can follow the run.
 //
 // RunUpgrade calls the engine's send and search, the store and the file
-// server, waits only on the engine's clock, and calls the observer on its
+// server, stages the file below the program's private runtime folder
+// (PrivateRuntimeDirectory), waits only on the engine's clock, and calls the observer on its
 // own thread; it runs on a worker thread (a CSenderSlot).
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "operations/device_target.h"
@@ -49,7 +55,7 @@ inline constexpr std::size_t kMaxUpgradeDevices = 10;
 struct UpgradeRequest {
   std::vector<DeviceTarget> devices;  // the selected devices, in order
   uint16_t model = 0;                 // the chosen type: only these are upgraded
-  std::filesystem::path firmware;     // the file; its folder is served
+  std::filesystem::path firmware;     // the file; only it is served, under its own name
   int port = 69;                      // the server's UDP port
   std::chrono::seconds transferLimit{120};
   std::chrono::seconds upgradeLimit{130};
@@ -63,12 +69,14 @@ enum class UpgradePhase {
 
 enum class UpgradeEnd {
   kRunning,
-  kFinished,            // phase two ran to its end
-  kAllFailed,           // every device failed: no phase two
-  kStopped,             // a stop was requested
-  kSettingsNotWritten,  // the server's settings could not be written; nothing was sent
-  kBadFileName,         // the file name does not fit upgrade; nothing was done
-  kNoDevices,           // no device of the chosen model; nothing was done
+  kFinished,     // phase two ran to its end
+  kAllFailed,    // every device failed: no phase two
+  kStopped,      // a stop was requested
+  kNotStaged,    // the file could not be set apart for the server (error says why)
+  kBadFileName,  // the file name does not fit upgrade
+  kNoDevices,    // no device of the chosen model
+  kUnreachable,  // no device of the chosen model is in a local subnet
+  // In these last four cases no server was started and nothing was sent.
 };
 
 struct UpgradeDeviceState {
@@ -84,6 +92,7 @@ struct UpgradeProgress {
   int position = 0;
   int range = 0;
   std::vector<UpgradeDeviceState> devices;  // those of the chosen model, in order
+  std::string error;                        // for kNotStaged: one line, in English
 };
 
 class CUpgradeObserver {

@@ -196,6 +196,7 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
         break;
     }
   }
+  OnRowFilled(row, record);
 }
 
 void CListPageDlg::OnCellClicked(int row, int column) {
@@ -259,6 +260,15 @@ std::vector<DeviceTarget> CListPageDlg::CollectSelection(const RecordFilter& kee
   std::vector<DeviceTarget> selection;
   for (const ap_info_stu& record : SelectedRecords(keep)) selection.push_back(TargetOf(record));
   return selection;
+}
+
+CTButtonPicture* CListPageDlg::AddCommandButton(const char* id, const char* key, int x) {
+  auto* button = new CTButtonPicture(this);
+  button->setObjectName(QString::fromLatin1(id));
+  button->setGeometry(x, 10, 100, 34);
+  button->SetImage(app_.SkinFile(app_.skin.searchButton));
+  StyleButton(app_.style, *button, Tr(key));
+  return button;
 }
 
 int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {

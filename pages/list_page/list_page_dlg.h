@@ -80,9 +80,14 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   }
   // A click on a body row outside the check-box column.
   virtual void OnBodyClick(int /*row*/, int /*column*/) {}
+  // A body row has been written from its record; a page may restyle cells.
+  virtual void OnRowFilled(int /*row*/, const ap_info_stu& /*record*/) {}
 
   // The kept record of a row, for a page that changed what the row shows.
   ap_info_stu* MutableRowRecord(int row);
+  // A skinned button of the row of command buttons above the grid, at `x`;
+  // `key` is its text's language key.
+  CTButtonPicture* AddCommandButton(const char* id, const char* key, int x);
   // Runs a modal dialog with the container's automatic refresh off; the
   // dialog's result.
   int ExecWithoutAutomaticRefresh(QDialog& dialog);

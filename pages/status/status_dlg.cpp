@@ -51,26 +51,18 @@ bool HasSettableTdma(const ap_info_stu& device) {
   return CanSetSwitch(device, DeviceSwitch::kRvSync);
 }
 
-CTButtonPicture* CommandButton(const CApplicationApp& app, QWidget* parent, const char* id,
-                               const char* text, int x) {
-  auto* button = new CTButtonPicture(parent);
-  button->setObjectName(QString::fromLatin1(id));
-  button->setGeometry(x, 10, 100, 34);
-  button->SetImage(app.SkinFile(app.skin.searchButton));
-  StyleButton(app.style, *button, Tr(text));
-  return button;
-}
 }  // namespace
 
 ListColumns StatusColumns() { return kStatusColumns; }
 
 CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
     : CListPageDlg(app, services, kStatusPage, 1015, kStatusColumns, kIpColumn, parent),
-      searchButton_(CommandButton(app, this, "1003", TextKey("Search"), 10)),
-      setIpButton_(CommandButton(app, this, "1004", TextKey("Set IP"), 120)),
-      setBridgeButton_(CommandButton(app, this, "1005", TextKey("Set Bridge"), 230)),
-      rvSyncButton_(CommandButton(app, this, "1006", TextKey("RV-SYNC"), 340)),
-      animation_(new CTPicture(this)) {
+      searchButton_(AddCommandButton("1003", TextKey("Search"), 10)),
+      setIpButton_(AddCommandButton("1004", TextKey("Set IP"), 120)),
+      setBridgeButton_(AddCommandButton("1005", TextKey("Set Bridge"), 230)),
+      rvSyncButton_(AddCommandButton("1006", TextKey("RV-SYNC"), 340)),
+      animation_(new CTPicture(this)),
+      searchRun_(new CDeviceSearchRun(*this, services, *searchButton_, *animation_)) {
   setObjectName(QStringLiteral("CStatusDlg"));
   connect(searchButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSearchButton);
   connect(setIpButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSetIpButton);
@@ -82,8 +74,6 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
   animation_->LoadPicture(app.SkinFile(app.skin.waitSearch));
   animation_->hide();
 
-  searchTimer_.setInterval(kSearchTickMs);
-  connect(&searchTimer_, &QTimer::timeout, this, &CStatusDlg::OnSearchTick);
   commandRefresh_.setSingleShot(true);
   commandRefresh_.setInterval(kCommandRefreshMs);
   connect(&commandRefresh_, &QTimer::timeout, this, [this] { RefreshPage(); });
@@ -95,10 +85,7 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
   connect(Grid(), &CGridCtrl::editEnded, this, &CStatusDlg::OnEditEnded);
 }
 
-CStatusDlg::~CStatusDlg() {
-  searchTimer_.stop();
-  WaitForSenders();
-}
+CStatusDlg::~CStatusDlg() { WaitForSenders(); }
 
 void CStatusDlg::WaitForSenders() {
   renameSender_.Wait();
@@ -108,7 +95,7 @@ void CStatusDlg::WaitForSenders() {
 }
 
 void CStatusDlg::SetTimerIntervals(int searchTickMs, int commandRefreshMs) {
-  searchTimer_.setInterval(searchTickMs);
+  searchRun_->SetTickInterval(searchTickMs);
   commandRefresh_.setInterval(commandRefreshMs);
 }
 
@@ -120,61 +107,10 @@ std::vector<ap_info_stu> CStatusDlg::UnstoredRecords(const std::string& searchTe
   return announced;
 }
 
-void CStatusDlg::OnSearchButton() {
-  if (searching_) {
-    StopSearch();
-  } else {
-    StartSearch();
-  }
-}
-
-void CStatusDlg::StartSearch() {
-  searching_ = true;
-  CDeviceEngine& engine = services_.Engine();
-  engine.ReleaseAnnounced();
-  engine.DropAnnounced();
-  engine.PurgeStale();
-  engine.SearchDevices();
-  ticks_ = 0;
-  {
-    // The cleared edit is one refresh of page 1, not two.
-    const QSignalBlocker quiet(SearchEdit());
-    SearchEdit()->clear();
-  }
-  SetSearchText(QString());
-  animation_->show();
-  animation_->Draw();
-  searchButton_->setText(Tr("Stop"));
-  LockForSearch(true);
-  searchTimer_.start();
-}
-
-void CStatusDlg::StopSearch() {
-  searchTimer_.stop();
-  searching_ = false;
-  animation_->hide();
-  searchButton_->setText(Tr("Search"));
-  LockForSearch(false);
-  RefreshPage();
-}
-
-void CStatusDlg::LockForSearch(bool searching) {
-  SearchEdit()->setEnabled(!searching);
-  Grid()->setEnabled(!searching);
-  PageSizeList()->setEnabled(!searching);
-  services_.EnableMenuButtons(!searching);
-  services_.SetAutomaticRefresh(!searching);
-}
-
-void CStatusDlg::OnSearchTick() {
-  ++ticks_;
-  if (ticks_ >= kSearchTicks) {
-    StopSearch();
-  } else if (ticks_ % kTicksPerSearch == 0) {
-    services_.Engine().SearchDevices();
-    Refresh(1);
-  }
-}
+void CStatusDlg::OnSearchButton() { searchRun_->Toggle(); }
+void CStatusDlg::OnSearchTick() { searchRun_->Tick(); }
+bool CStatusDlg::IsSearching() const { return searchRun_->IsRunning(); }
+int CStatusDlg::SearchTicks() const { return searchRun_->Ticks(); }
 
 void CStatusDlg::OnBodyClick(int row, int column) {
   const ap_info_stu* device = RowRecord(row);

@@ -22,6 +22,7 @@
 
 #include "operations/sender_slot.h"
 #include "operations/switch_operation.h"
+#include "pages/list_page/device_search_run.h"
 #include "pages/list_page/list_page_dlg.h"
 
 class CTPicture;
@@ -30,9 +31,9 @@ class CSwitchSetMultiDlg;
 class CStatusDlg : public CListPageDlg {
   Q_OBJECT
  public:
-  static constexpr int kSearchTickMs = 1000;
-  static constexpr int kSearchTicks = 30;
-  static constexpr int kTicksPerSearch = 3;
+  static constexpr int kSearchTickMs = CDeviceSearchRun::kTickMs;
+  static constexpr int kSearchTicks = CDeviceSearchRun::kTicks;
+  static constexpr int kTicksPerSearch = CDeviceSearchRun::kTicksPerSearch;
   static constexpr int kCommandRefreshMs = 2000;
   static constexpr int kIpColumn = 4;
 
@@ -43,8 +44,8 @@ class CStatusDlg : public CListPageDlg {
   void OnSearchButton();
   // One tick of the running search, as its timer gives it every second.
   void OnSearchTick();
-  bool IsSearching() const { return searching_; }
-  int SearchTicks() const { return ticks_; }
+  bool IsSearching() const;
+  int SearchTicks() const;
 
   // The command buttons; each opens its form modally.
   void OnSetIpButton();
@@ -68,10 +69,7 @@ class CStatusDlg : public CListPageDlg {
   void OnBodyClick(int row, int column) override;
 
  private:
-  void StartSearch();
-  void StopSearch();
   void OnEditEnded(int row, int column);
-  void LockForSearch(bool searching);
   // Runs a command's modal form with the container's automatic refresh off,
   // then refreshes; the form's result.
   int RunForm(QDialog& form);
@@ -86,10 +84,8 @@ class CStatusDlg : public CListPageDlg {
   CTButtonPicture* setBridgeButton_;
   CTButtonPicture* rvSyncButton_;
   CTPicture* animation_;
-  QTimer searchTimer_;
+  CDeviceSearchRun* searchRun_;
   QTimer commandRefresh_;
-  bool searching_ = false;
-  int ticks_ = 0;
   QString oldName_;
   // Declared last, so they are joined before the members they post to go.
   CSenderSlot renameSender_;

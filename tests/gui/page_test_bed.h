@@ -81,6 +81,10 @@ class PageTestBed {
   // Moves the engine's clock on: workers that wait on it (a pause between
   // two sends, say) wake once it passes their deadline.
   void AdvanceClock(std::chrono::milliseconds by) { fixture_.clock->Advance(by); }
+  // Waits until `count` threads sleep on the engine's clock towards a time
+  // still ahead (a worker has done what was due and waits again); false
+  // after 5 s.
+  bool WaitForSleepers(std::size_t count = 1) { return fixture_.clock->WaitForSleepers(count); }
 
   CDeviceEngine& Engine() { return *fixture_.engine; }
   CSqlManagement& Store() { return fixture_.store; }

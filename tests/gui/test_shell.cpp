@@ -41,9 +41,11 @@ namespace {
 
 class CountingPage : public CTDialog, public CContainerPage {
  public:
-  explicit CountingPage(QWidget* parent) : CTDialog(parent) {}
+  CountingPage(QWidget* parent, bool periodic) : CTDialog(parent), periodic_(periodic) {}
   void RefreshPage() override { ++refreshes; }
   void OnPagingMessage(int page) override { pagingMessages.push_back(page); }
+  bool RefreshesPeriodically() const override { return periodic_; }
+  const bool periodic_;
   int refreshes = 0;
   std::vector<int> pagingMessages;
 };
@@ -75,7 +77,11 @@ class TestShell : public QObject {
     pages_.clear();
     return MainWindowOptions{tray, std::move(openUrl), [this](int id, QWidget* parent) -> QWidget* {
                                if (id == kInstallHelpPage || id == kSystemToolPage) return nullptr;
-                               return pages_[id] = new CountingPage(parent);
+                               // The pages that follow a command's progress
+                               // decline the periodic refresh.
+                               const bool periodic =
+                                   id != kRebootPage && id != kUpgradePage && id != kRestorePage;
+                               return pages_[id] = new CountingPage(parent, periodic);
                              }};
   }
 

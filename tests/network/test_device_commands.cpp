@@ -66,9 +66,19 @@ class CommandTest : public NetworkTest {
     return run;
   }
 
-  // Starts devicectl without waiting for it; its output goes to files.
-  pid_t SpawnDevicectl(std::vector<std::string> args) {
+  // Starts devicectl without waiting for it; its output goes to files. With
+  // `readOnlyProgramFolder` it runs in a mount namespace of its own in which
+  // the folder of devicectl and its service/ are mounted read-only.
+  pid_t SpawnDevicectl(std::vector<std::string> args, bool readOnlyProgramFolder = false) {
     args.insert(args.begin(), DEVICECTL_PATH);
+    if (readOnlyProgramFolder) {
+      const std::string folder = std::filesystem::path(DEVICECTL_PATH).parent_path().string();
+      args.insert(args.begin(),
+                  {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                   "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
+                   "exec \"$@\"",
+                   "sh", folder});
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -82,6 +92,41 @@ class CommandTest : public NetworkTest {
       _exit(127);
     }
     return pid;
+  }
+
+  // Waits for the spawned devicectl and returns its run.
+  CommandRun Finish(pid_t pid, std::chrono::milliseconds timeout) {
+    CommandRun run;
+    int status = -1;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    } else if (WIFEXITED(status)) {
+      run.status = WEXITSTATUS(status);
+    }
+    run.out = ReadFile(scratch_ / "out");
+    run.err = ReadFile(scratch_ / "err");
+    return run;
+  }
+
+  // The private folders of the upgrades in devicectl's runtime folder.
+  std::vector<std::filesystem::path> UpgradeFolders() {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(scratch_ / APP_PROGRAM_NAME, error)) {
+      if (entry.path().filename().string().starts_with("upgrade-")) folders.push_back(entry.path());
+    }
+    return folders;
+  }
+
+  // Fetches `file` from the upgrade's TFTP server as a device would, from the
+  // devices' namespace; true when the whole file came.
+  bool FetchFromDeviceSide(const std::string& file, const std::filesystem::path& to) {
+    const std::string command = "ip netns exec '" + network_->DeviceNamespace() +
+                                "' curl -sf -m 3 -o '" + to.string() + "' tftp://10.77.0.1:16969/" +
+                                file + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
   }
 
   std::vector<SimDevice> Devices(const std::string& file) {
@@ -402,8 +447,10 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
   const auto firmware = scratch_ / "firmware" / "fw-2.1.bin";
   std::filesystem::create_directories(firmware.parent_path());
   std::ofstream(firmware, std::ios::binary) << std::string(200000, '\x5a');
+  // A file beside the firmware that the devices must not get.
+  std::ofstream(firmware.parent_path() / "notes.txt") << "private notes\n";
   // devicectl follows the upgrade once a second: "Upgrading" lasts long
-  // enough to be seen.
+  // enough to be seen, and to fetch from the server meanwhile.
   StartDevsim(
       {"--file", file, "--tftp-port", "16969", "--upgrade-time", "3000", "--restart-time", "300"});
 
@@ -413,8 +460,22 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_EQ(Received(devices[0], "upgrade"), 0);
 
-  run = Devicectl("upgrade --port 16969 --transfer-seconds 30 --upgrade-seconds 30 --file '" +
-                  firmware.string() + "' " + Mac(devices[0]) + " " + Mac(devices[1]));
+  // The program's own folder is read-only: nothing is written beside it.
+  const pid_t pid =
+      SpawnDevicectl({"upgrade", "--port", "16969", "--transfer-seconds", "30", "--upgrade-seconds",
+                      "30", "--file", firmware.string(), Mac(devices[0]), Mac(devices[1])},
+                     true);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Received(devices[0], "upgrade") > 0; }, 20s))
+      << ReadFile(scratch_ / "err");
+  // While the devices fetch, the server has the firmware and nothing else.
+  EXPECT_EQ(UpgradeFolders().size(), 1u);
+  EXPECT_TRUE(FetchFromDeviceSide("fw-2.1.bin", scratch_ / "fetched.bin"));
+  EXPECT_EQ(std::filesystem::file_size(scratch_ / "fetched.bin"), 200000u);
+  EXPECT_FALSE(FetchFromDeviceSide("notes.txt", scratch_ / "fetched.txt"));
+  EXPECT_FALSE(FetchFromDeviceSide("../notes.txt", scratch_ / "fetched.txt"));
+
+  run = Finish(pid, 90s);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("Upgrade success"), std::string::npos) << run.out;
   EXPECT_NE(LineOf(run.out, Mac(devices[1])).find("Upgrade fail"), std::string::npos) << run.out;
@@ -423,11 +484,30 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
   EXPECT_NE(run.out.find("  " + Mac(devices[0]) + "  Upgrading"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("  " + Mac(devices[1]) + "  Upgrading"), std::string::npos) << run.out;
   EXPECT_EQ(Received(devices[1], "upgrade_query"), 0);
-  // The server was told to serve the firmware's folder on the chosen port.
-  const std::string ini =
-      ReadFile(std::filesystem::path(DEVICECTL_PATH).parent_path() / "service" / "FileServer.ini");
-  EXPECT_NE(ini.find("Directory=" + firmware.parent_path().string()), std::string::npos) << ini;
-  EXPECT_NE(ini.find("Port=16969"), std::string::npos) << ini;
+  // The server and its private folder are gone with the upgrade.
+  EXPECT_TRUE(UpgradeFolders().empty());
+  EXPECT_FALSE(FetchFromDeviceSide("fw-2.1.bin", scratch_ / "late.bin"));
+}
+
+TEST_F(CommandTest, AnInterruptedUpgradeEndsItsServerAndRemovesItsFolder) {
+  const std::string file = WriteDeviceFile("[device]\nmodel = 3\n");
+  const auto devices = Devices(file);
+  const auto firmware = scratch_ / "fw-2.2.bin";
+  std::ofstream(firmware, std::ios::binary) << std::string(5000, '\x5a');
+  StartDevsim({"--file", file, "--tftp-port", "16969", "--upgrade-time", "60000"});
+
+  const pid_t pid =
+      SpawnDevicectl({"upgrade", "--port", "16969", "--file", firmware.string(), Mac(devices[0])});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Received(devices[0], "upgrade") > 0; }, 20s))
+      << ReadFile(scratch_ / "err");
+  EXPECT_EQ(UpgradeFolders().size(), 1u);
+  EXPECT_TRUE(FetchFromDeviceSide("fw-2.2.bin", scratch_ / "fetched.bin"));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  const CommandRun run = Finish(pid, 10s);
+  EXPECT_GE(run.status, 0) << run.err;
+  EXPECT_TRUE(UpgradeFolders().empty());
+  EXPECT_FALSE(FetchFromDeviceSide("fw-2.2.bin", scratch_ / "late.bin"));
 }
 
 TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
@@ -438,16 +518,9 @@ TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["found"] == 2; }, 10s));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = -1;
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 3s);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  ASSERT_TRUE(ended);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(scratch_ / "err");
-  EXPECT_NE(ReadFile(scratch_ / "out").find("2 devices"), std::string::npos)
-      << ReadFile(scratch_ / "out");
+  const CommandRun run = Finish(pid, 3s);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("2 devices"), std::string::npos) << run.out;
   // The engine stopped before the program ended: every device was released.
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 2; }, 2s))
       << devsim_->Control("stats");

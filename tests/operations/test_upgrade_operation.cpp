@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <mutex>
 
 #include "operations/file_server.h"
 #include "operations/upgrade_operation.h"
+#include "protocol/command_payloads.h"
 #include "tests/operations/operation_fixture.h"
 #include "tests/util/temp_directory.h"
+#include "util/ini_file.h"
 
 namespace {
 
@@ -20,14 +25,30 @@ const std::string kSecond = "00:11:22:33:44:02";
 const std::string kOtherModel = "00:11:22:33:44:03";
 constexpr uint16_t kModel = 3;
 
+// Records its calls; at its start it looks at what it was given to serve.
 class CFakeFileServer final : public CFileServer {
  public:
-  bool WriteSettings(const FileServerSettings& settings) override {
-    Record("write " + settings.directory.string() + " " + std::to_string(settings.port));
-    return true;
-  }
-  bool Start() override {
-    Record("start");
+  struct Served {
+    std::filesystem::path settingsFile;
+    std::filesystem::path directory;
+    std::string port;
+    std::string address;
+    std::vector<std::string> files;  // in the served folder
+  };
+
+  bool Start(const std::filesystem::path& settingsFile, int port) override {
+    Served served{settingsFile,
+                  ReadIniString(settingsFile, "SERVER", "Directory", "", 1023),
+                  ReadIniString(settingsFile, "SERVER", "Port", "", 63),
+                  ReadIniString(settingsFile, "SERVER", "Address", "", 1023),
+                  {}};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(served.directory, error)) {
+      served.files.push_back(entry.path().filename().string());
+    }
+    std::lock_guard lock(mutex_);
+    calls_.push_back("start " + std::to_string(port));
+    served_ = served;
     running_ = startsRunning;
     return true;
   }
@@ -43,6 +64,10 @@ class CFakeFileServer final : public CFileServer {
     std::lock_guard lock(mutex_);
     return calls_;
   }
+  Served Last() {
+    std::lock_guard lock(mutex_);
+    return served_;
+  }
 
   bool startsRunning = true;
 
@@ -53,6 +78,7 @@ class CFakeFileServer final : public CFileServer {
   }
   std::mutex mutex_;
   std::vector<std::string> calls_;
+  Served served_;
   bool running_ = false;
 };
 
@@ -88,6 +114,8 @@ class CRecordingObserver final : public CUpgradeObserver {
 class Upgrade : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The private folders are made below the test's own runtime folder.
+    setenv("XDG_RUNTIME_DIR", runtimeDir_.path().c_str(), 1);
     request_.devices = {f.Device(kFirst, "10.77.1.1", kModel),
                         f.Device(kOtherModel, "10.77.1.3", kModel + 1),
                         f.Device(kSecond, "10.77.1.2", kModel)};
@@ -120,7 +148,19 @@ class Upgrade : public ::testing::Test {
     return times;
   }
 
+  // The private folders of the upgrades made so far and still there.
+  std::vector<std::filesystem::path> PrivateFolders() {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(runtimeDir_.path() / APP_PROGRAM_NAME, error)) {
+      folders.push_back(entry.path());
+    }
+    return folders;
+  }
+
   OperationFixture f;
+  TempDirectory runtimeDir_;
   TempDirectory firmwareDir_;
   CFakeFileServer server_;
   CRecordingObserver observer_;
@@ -163,9 +203,8 @@ TEST_F(Upgrade, DevicesWaitingEndPhaseOneAtOnceAndPhaseTwoSearchesThreeTimes) {
   f.Join();
   EXPECT_EQ(last_.end, UpgradeEnd::kFinished);
   EXPECT_EQ(last_.position, 130);
-  EXPECT_EQ(server_.Calls(),
-            (std::vector<std::string>{"stop", "write " + firmwareDir_.path().string() + " 69",
-                                      "start", "check", "stop"}));
+  EXPECT_EQ(server_.Calls(), (std::vector<std::string>{"start 69", "check", "stop"}));
+  EXPECT_TRUE(PrivateFolders().empty());
 }
 
 TEST_F(Upgrade, AllFailedEndsWithoutPhaseTwo) {
@@ -215,8 +254,70 @@ TEST_F(Upgrade, AServerThatDoesNotStartIsCheckedThreeTimesAndAStopEndsIt) {
   EXPECT_EQ(last_.end, UpgradeEnd::kStopped);
   EXPECT_EQ(observer_.Last().end, UpgradeEnd::kStopped);
   EXPECT_EQ(server_.Calls(),
-            (std::vector<std::string>{"stop", "write " + firmwareDir_.path().string() + " 69",
-                                      "start", "check", "check", "check", "stop"}));
+            (std::vector<std::string>{"start 69", "check", "check", "check", "stop"}));
+  EXPECT_TRUE(PrivateFolders().empty());
+}
+
+// The server is given a private folder holding the chosen file alone: a
+// file beside the firmware in its own folder is not served, and the devices
+// still ask for the file by its own name and size.
+TEST_F(Upgrade, TheServerServesTheFileAloneFromAPrivateFolderOnTheFacingAddress) {
+  firmwareDir_.Write("notes.txt", "not for the devices");
+  request_.port = 16969;
+  Start();
+  f.Settle();
+  const CFakeFileServer::Served served = server_.Last();
+  ASSERT_EQ(PrivateFolders().size(), 1u);
+  const std::filesystem::path folder = PrivateFolders().front();
+  EXPECT_EQ(served.settingsFile.parent_path(), folder);
+  EXPECT_EQ(served.directory, (folder / "firmware").string());
+  EXPECT_EQ(served.files, std::vector<std::string>{"fw-2.1.bin"});
+  EXPECT_EQ(served.port, "16969");
+  EXPECT_EQ(served.address, "10.77.0.1");
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  Seconds(3);
+  const std::vector<SentDatagram> sent = f.transport->SentOfType(kMsgUpgrade);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].Payload(), *UpgradePayload("fw-2.1.bin", 1000));
+  f.worker.request_stop();
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kStopped);
+  EXPECT_TRUE(PrivateFolders().empty());
+}
+
+// Nothing is served and nothing is sent when the file cannot be set apart or
+// no device can be reached; the run says why.
+TEST_F(Upgrade, WhatCannotBeServedEndsTheRunBeforeTheServerStarts) {
+  struct Case {
+    const char* name;
+    std::filesystem::path firmware;
+    std::vector<DeviceTarget> devices;
+    UpgradeEnd end;
+  };
+  const std::vector<DeviceTarget> reachable = request_.devices;
+  const std::vector<DeviceTarget> outside = {{"192.168.9.9", kFirst, kModel}};
+  const Case cases[] = {
+      {"missing file", firmwareDir_.path() / "gone.bin", reachable, UpgradeEnd::kNotStaged},
+      {"a folder", firmwareDir_.path(), reachable, UpgradeEnd::kNotStaged},
+      {"outside every subnet", request_.firmware, outside, UpgradeEnd::kUnreachable},
+  };
+  f.transport->ClearSent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    request_.firmware = c.firmware;
+    request_.devices = c.devices;
+    const UpgradeProgress end =
+        RunUpgrade(*f.engine, f.store, server_, request_, observer_, std::stop_token{});
+    EXPECT_EQ(end.end, c.end);
+    EXPECT_EQ(end.phase, UpgradePhase::kEnded);
+    if (c.end == UpgradeEnd::kNotStaged) {
+      EXPECT_NE(end.error.find(c.firmware.string()), std::string::npos) << end.error;
+    }
+  }
+  EXPECT_TRUE(server_.Calls().empty());
+  EXPECT_TRUE(f.transport->Sent().empty());
+  EXPECT_TRUE(PrivateFolders().empty());
 }
 
 }  // namespace

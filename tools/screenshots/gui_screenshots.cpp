@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       TakeMainWindowShots,
       TakeWirelessShots,
       TakeStatusShots,
+      TakeMaintenanceShots,
   };
   for (const Group group : groups) {
     window.show();

@@ -43,3 +43,4 @@ void StoreMadeUpDevices(CSqlManagement& store);
 void TakeMainWindowShots(const ShotContext& context);
 void TakeWirelessShots(const ShotContext& context);
 void TakeStatusShots(const ShotContext& context);
+void TakeMaintenanceShots(const ShotContext& context);

@@ -1,0 +1,103 @@
+// The Reboot, Restore and Upgrade pages at work: the wait dialog while the
+// ticked devices' Status cells change, and the upgrade dialog with a file
+// chosen, in phase one and in phase two, over its page.
+
+#include "app/application_app.h"
+#include "app/application_dlg.h"
+#include "app/child_dlg.h"
+#include "app/menu_dlg.h"
+#include "app/page_ids.h"
+#include "controls/grid/grid_ctrl.h"
+#include "pages/maintenance/restart_page_dlg.h"
+#include "pages/maintenance/upgrade_config_dlg.h"
+#include "pages/maintenance/upgrade_dlg.h"
+#include "store/device_text.h"
+#include "store/record_text.h"
+#include "tools/screenshots/shot_support.h"
+#include "util/wait_dialog.h"
+
+namespace {
+
+// Shows the page and ticks its first `ticked` rows.
+template <typename Page>
+Page& ShowPage(const ShotContext& context, int pageId, int ticked) {
+  context.window.Menu()->Select(pageId);
+  // The container's refresh of the page just shown, now rather than later.
+  context.window.Container()->OnTimer(CChildDlg::kShowTimer);
+  auto& page = *static_cast<Page*>(context.window.Container()->Page(pageId));
+  for (int row = 1; page.RowRecord(row); ++row) page.Grid()->SetCheck(row, 0, row <= ticked);
+  return page;
+}
+
+std::string MacOfRow(const CListPageDlg& page, int row) {
+  return TerminatedText(page.RowRecord(row)->mac);
+}
+
+void TakeWaitShot(const ShotContext& context, CRestartPageDlg& page, int status,
+                  const QString& name) {
+  CWaitDlg wait(CRestartPageDlg::kWaitSeconds, true, page.Searches(), {},
+                context.app.SkinFile(context.app.skin.closeWait), &page);
+  ShowForShot(wait, context.window.geometry().center() - wait.rect().center());
+  for (int tick = 0; tick < 50; ++tick) wait.Tick();
+  // Two of the three ticked devices have acknowledged.
+  page.ShowDeviceStatus(MacOfRow(page, 1), status);
+  page.ShowDeviceStatus(MacOfRow(page, 3), status);
+  Save(context, GrabScreenArea(context.window.frameGeometry()), name);
+}
+
+UpgradeProgress Report(const std::vector<DeviceTarget>& devices, UpgradePhase phase, int position,
+                       int range, std::initializer_list<int> statuses) {
+  UpgradeProgress progress;
+  progress.phase = phase;
+  progress.position = position;
+  progress.range = range;
+  auto status = statuses.begin();
+  for (const DeviceTarget& device : devices) {
+    progress.devices.push_back({device, true, true, *status});
+    if (status + 1 != statuses.end()) ++status;
+  }
+  return progress;
+}
+
+}  // namespace
+
+void TakeMaintenanceShots(const ShotContext& context) {
+  {
+    auto& page = ShowPage<CRebootDlg>(context, kRebootPage, 3);
+    TakeWaitShot(context, page, kStatusRestarting, QStringLiteral("reboot_wait"));
+    page.RefreshPage();
+  }
+  {
+    auto& page = ShowPage<CRestoreDlg>(context, kRestorePage, 3);
+    TakeWaitShot(context, page, kStatusReseting, QStringLiteral("restore_wait"));
+    page.RefreshPage();
+  }
+
+  auto& page = ShowPage<CUpgradeDlg>(context, kUpgradePage, 3);
+  const std::vector<DeviceTarget> selection = page.CollectSelection();
+  CUpgradeConfigDlg dialog(
+      context.app, context.engine, context.store, selection,
+      [&page](const std::string& mac, int status) { page.ShowDeviceStatus(mac, status); },
+      &context.window);
+  dialog.SetFileChooser(
+      [](QWidget*) { return QStringLiteral("/home/ops/Downloads/KT600-V2.5.0-240901.bin"); });
+  dialog.OnScan();
+  ShowForShot(dialog, context.window.geometry().center() - dialog.rect().center());
+  Save(context, GrabScreenArea(context.window.frameGeometry()), QStringLiteral("upgrade_idle"));
+
+  // The reports of a run of the first model's devices.
+  std::vector<DeviceTarget> chosen;
+  for (const DeviceTarget& device : selection) {
+    if (device.model == selection.front().model) chosen.push_back(device);
+  }
+  dialog.ShowProgress(
+      Report(chosen, UpgradePhase::kTransfer, 37, 120, {kStatusUpgradeWait, kStatusOnline}));
+  Save(context, GrabScreenArea(context.window.frameGeometry()),
+       QStringLiteral("upgrade_phase_one"));
+  dialog.ShowProgress(
+      Report(chosen, UpgradePhase::kUpgrading, 88, 130, {kStatusUpgrading, kStatusUpgradeSuccess}));
+  Save(context, GrabScreenArea(context.window.frameGeometry()),
+       QStringLiteral("upgrade_phase_two"));
+  dialog.hide();
+  page.RefreshPage();
+}
