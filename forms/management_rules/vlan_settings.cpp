@@ -125,9 +125,8 @@ VlanSave BuildVlanSave(const ap_info_stu& device, const VlanFormValues& values) 
   VlanSave save;
   save.section = VlanSectionOf(next);
   save.section[kVlanRestartFlagAt] = 0;
-  const VlanSection current = VlanSectionOf(device);
-  const std::size_t compared =
-      HasLongVlanBlock(device.ap_type) ? kSetVlanLongPayloadSize : kSetVlanShortPayloadSize;
-  save.changed = !std::equal(current.begin(), current.begin() + compared, save.section.begin());
+  // Fields a model does not show keep their bytes, so the whole section
+  // compares as the bytes the model sends.
+  save.changed = save.section != VlanSectionOf(device);
   return save;
 }
