@@ -234,6 +234,10 @@ std::vector<DeviceTarget> CListPageDlg::CollectSelection(const RecordFilter& kee
   return selection;
 }
 
+void CListPageDlg::SetOperatePicture(const std::string& path) {
+  grid_->SetImageList(app_.SkinFile(path));
+}
+
 int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {
   services_.SetAutomaticRefresh(false);
   const int result = dialog.exec();

@@ -83,6 +83,9 @@ class CListPageDlg : public CTDialog, public CContainerPage {
 
   // The kept record of a row, for a page that changed what the row shows.
   ap_info_stu* MutableRowRecord(int row);
+  // The skin picture the Operate column's image is cut from, for a page whose
+  // Operate cell does something other than open the device's web page.
+  void SetOperatePicture(const std::string& path);
   // Runs a modal dialog with the container's automatic refresh off; the
   // dialog's result.
   int ExecWithoutAutomaticRefresh(QDialog& dialog);
