@@ -93,7 +93,7 @@ VlanFormValues CVlanDlg::Values() const {
 
 bool CVlanDlg::Save(VlanSave& save) {
   const VlanFormValues values = Values();
-  const CheckResult check = CheckVlanSettings(values, device_.ap_type);
+  const CheckResult check = CheckVlanSettings(values, device_);
   if (!check.passed) {
     ShowCheckFailure(this, check);
     IdEdit(FieldOfFocus(check.focus))->setFocus();

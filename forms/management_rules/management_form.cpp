@@ -11,7 +11,7 @@ CheckResult CheckManagementForm(const ManagementFormValues& values, const ap_inf
     return check;
   }
   if (CheckResult check = CheckIpTab(values.ip, device, storedIps); !check.passed) return check;
-  if (CheckResult check = CheckVlanSettings(values.vlan, device.ap_type); !check.passed) {
+  if (CheckResult check = CheckVlanSettings(values.vlan, device); !check.passed) {
     return check;
   }
   return CheckRebootSchedule(values.schedule);

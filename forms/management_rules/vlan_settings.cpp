@@ -100,9 +100,9 @@ VlanFormValues VlanFormValuesOf(const ap_info_stu& device) {
   return values;
 }
 
-CheckResult CheckVlanSettings(const VlanFormValues& values, uint16_t apType) {
-  if (!values.enabled) return CheckResult::Pass();
-  for (const VlanRow& row : VlanRowsFor(apType)) {
+CheckResult CheckVlanSettings(const VlanFormValues& values, const ap_info_stu& device) {
+  if (!values.enabled || !IsVlanSettable(device.work_mode)) return CheckResult::Pass();
+  for (const VlanRow& row : VlanRowsFor(device.ap_type)) {
     const std::string& id = values.ids[static_cast<int>(row.field)];
     if (CheckResult check = CheckVlanId(Utf8ToUtf16(id), row.checkLabel, row.focus);
         !check.passed) {
@@ -114,8 +114,8 @@ CheckResult CheckVlanSettings(const VlanFormValues& values, uint16_t apType) {
 
 VlanSave BuildVlanSave(const ap_info_stu& device, const VlanFormValues& values) {
   ap_info_stu next = device;
-  next.vlan_en = values.enabled ? 1 : 0;
-  if (values.enabled) {
+  if (IsVlanSettable(device.work_mode)) next.vlan_en = values.enabled ? 1 : 0;
+  if (IsVlanSettable(device.work_mode) && values.enabled) {
     for (const VlanRow& row : VlanRowsFor(device.ap_type)) {
       SetId(next, row.field,
             static_cast<uint16_t>(

@@ -47,9 +47,10 @@ struct VlanFormValues {
 
 VlanFormValues VlanFormValuesOf(const ap_info_stu& device);
 
-// With the box checked, the VLAN ID check of each shown field in order; an
-// unchecked box checks nothing.
-CheckResult CheckVlanSettings(const VlanFormValues& values, uint16_t apType);
+// With the box checked, the VLAN ID check of each field the device's model
+// shows, in order. An unchecked box, and a greyed tab, check nothing: the
+// user could not correct what a device outside AP mode reports.
+CheckResult CheckVlanSettings(const VlanFormValues& values, const ap_info_stu& device);
 
 struct VlanSave {
   VlanSection section{};
@@ -58,6 +59,7 @@ struct VlanSave {
 };
 
 // Box checked: VLAN on and the shown fields' values; unchecked: VLAN off and
-// every ID as the device has it. The restart flag is 0 (the save sets it
-// when the address changes too). Run the checks first.
+// every ID as the device has it. A greyed tab keeps the device's settings
+// and changes nothing. The restart flag is 0 (the save sets it when the
+// address changes too). Run the checks first.
 VlanSave BuildVlanSave(const ap_info_stu& device, const VlanFormValues& values);

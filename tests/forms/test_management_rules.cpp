@@ -79,20 +79,33 @@ TEST(VlanTab, RowsByModelAndTheirChecks) {
   EXPECT_TRUE(IsVlanSettable(1));
   EXPECT_FALSE(IsVlanSettable(2));
 
-  VlanFormValues values = VlanFormValuesOf(SampleManagementDevice(11));
+  ap_info_stu kt1100 = SampleManagementDevice(11);
+  VlanFormValues values = VlanFormValuesOf(kt1100);
   values.ids[static_cast<int>(VlanField::kLan2)] = "0";
-  values.ids[static_cast<int>(VlanField::kLan3)] = "0";  // not shown on a KT1100
-  EXPECT_TRUE(CheckVlanSettings(values, 11).passed);     // the box is off
+  values.ids[static_cast<int>(VlanField::kLan3)] = "0";   // not shown on a KT1100
+  EXPECT_TRUE(CheckVlanSettings(values, kt1100).passed);  // the box is off
   values.enabled = true;
-  CheckResult check = CheckVlanSettings(values, 11);
+  CheckResult check = CheckVlanSettings(values, kt1100);
   EXPECT_EQ(MessageText(check), "LAN range:1-4094");
   EXPECT_EQ(check.focus, FormField::kVlanLan2);
   values.ids[static_cast<int>(VlanField::kManage)] = "4095";
-  EXPECT_EQ(MessageText(CheckVlanSettings(values, 11)), "VLAN range:1-4094");
+  EXPECT_EQ(MessageText(CheckVlanSettings(values, kt1100)), "VLAN range:1-4094");
   values.ids[static_cast<int>(VlanField::kManage)] = "";
-  EXPECT_EQ(MessageText(CheckVlanSettings(values, 11)), "VLAN range:1-4094");
+  EXPECT_EQ(MessageText(CheckVlanSettings(values, kt1100)), "VLAN range:1-4094");
   // Other models check only their two fields.
-  EXPECT_TRUE(CheckVlanSettings(VlanFormValues{true, {"1", "4094", "0", "0", "0", "0"}}, 4).passed);
+  EXPECT_TRUE(CheckVlanSettings(VlanFormValues{true, {"1", "4094", "0", "0", "0", "0"}},
+                                SampleManagementDevice(4))
+                  .passed);
+  // Outside AP mode the tab is greyed: what the device reports is kept
+  // unchecked, whatever the fields hold.
+  kt1100.work_mode = 2;
+  kt1100.vlan_en = 1;
+  kt1100.vlan_id_lan = 0;
+  EXPECT_TRUE(CheckVlanSettings(values, kt1100).passed);
+  values.enabled = false;
+  const VlanSave kept = BuildVlanSave(kt1100, values);
+  EXPECT_FALSE(kept.changed);
+  EXPECT_EQ(kept.section, VlanSectionOf(kt1100));
 }
 
 TEST(VlanTab, OnSetsTheShownFieldsOffKeepsEveryId) {
