@@ -49,10 +49,7 @@ int RunConfigure(const CommandCall& call) {
       refused = true;
     }
   }
-  if (refused) {
-    call.err << "devicectl: nothing sent\n";
-    return kExitFailure;
-  }
+  if (refused) return kExitFailure;
 
   CDeviceEngine& engine = session.engine();
   std::vector<SentMessage> messages;
