@@ -5,19 +5,13 @@
 #include "controls/t_ip_address_ctrl.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
+#include "forms/management/tab_layout.h"
 #include "i18n/window_translation.h"
 
-namespace {
-constexpr int kTop = 16;
-constexpr int kRowPitch = 34;
-constexpr int kRowHeight = 24;
-constexpr int kLabelLeft = 20;
-constexpr int kLabelWidth = 160;
-constexpr int kFieldLeft = 185;
-constexpr int kFieldWidth = 180;
+using namespace tab_layout;
 
-QRect LabelRect(int row) { return {kLabelLeft, kTop + row * kRowPitch, kLabelWidth, kRowHeight}; }
-QRect FieldRect(int row) { return {kFieldLeft, kTop + row * kRowPitch, kFieldWidth, kRowHeight}; }
+namespace {
+constexpr int kFieldWidth = 180;
 
 struct AddressRow {
   int id;
@@ -35,13 +29,13 @@ CIPSetDlg::CIPSetDlg(const CApplicationApp& app, const ap_info_stu& device, Stor
     : CChildFormDlg(app, QSize(kWidth, kHeight), parent),
       device_(device),
       storedIps_(std::move(storedIps)),
-      name_(AddEdit(1009, kNameLength, Input::kAnyText, FieldRect(kNameRow))) {
+      name_(AddEdit(1009, kNameLength, Input::kAnyText, FieldRect(kNameRow, kFieldWidth))) {
   setObjectName(QStringLiteral("CIPSetDlg"));
   for (int row = 0; row < kAddresses; ++row) {
     AddLabel(kAddressRows[row].label, LabelRect(row));
     addresses_[row] = new CTIpAddressCtrl(this);
     addresses_[row]->setObjectName(ControlName(kAddressRows[row].id));
-    addresses_[row]->setGeometry(FieldRect(row));
+    addresses_[row]->setGeometry(FieldRect(row, kFieldWidth));
   }
   AddLabel(TextKey("Wireless_location"), LabelRect(kNameRow));
   TranslateWindow(this);

@@ -6,22 +6,16 @@
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
+#include "forms/management/tab_layout.h"
 #include "i18n/window_translation.h"
 
+using namespace tab_layout;
+
 namespace {
-constexpr int kTop = 16;
-constexpr int kRowPitch = 34;
-constexpr int kRowHeight = 24;
-constexpr int kLabelLeft = 20;
-constexpr int kLabelWidth = 160;
-constexpr int kFieldLeft = 185;
 constexpr int kTimeWidth = 40;
 constexpr int kTimeLabelWidth = 70;
 constexpr int kDayWidth = 115;
 constexpr int kDaysPerRow = 4;
-
-int RowTop(int row) { return kTop + row * kRowPitch; }
-QRect LabelRect(int row) { return {kLabelLeft, RowTop(row), kLabelWidth, kRowHeight}; }
 
 enum { kEnableRow, kTimeRow, kDaysRow };
 
@@ -54,7 +48,7 @@ CTimeRebootDlg::CTimeRebootDlg(const CApplicationApp& app, const RebootSchedule&
   setObjectName(QStringLiteral("CTimeRebootDlg"));
   AddLabel(TextKey("Time_to_restart"), LabelRect(kEnableRow));
   enable_->setObjectName(ControlName(1028));
-  enable_->setGeometry(kFieldLeft, RowTop(kEnableRow), 200, kRowHeight);
+  enable_->setGeometry(FieldRect(kEnableRow, 200));
   AddLabel(TextKey("Restart_time"), LabelRect(kTimeRow));
   AddLabel(TextKey("Hour"),
            QRect(kFieldLeft + kTimeWidth + 5, RowTop(kTimeRow), kTimeLabelWidth, kRowHeight));

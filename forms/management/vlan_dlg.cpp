@@ -6,21 +6,13 @@
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
+#include "forms/management/tab_layout.h"
 #include "i18n/window_translation.h"
 
-namespace {
-constexpr int kTop = 16;
-constexpr int kRowPitch = 34;
-constexpr int kRowHeight = 24;
-constexpr int kLabelLeft = 20;
-constexpr int kLabelWidth = 160;
-constexpr int kFieldLeft = 185;
-constexpr int kFieldWidth = 100;
+using namespace tab_layout;
 
-QRect LabelRect(int row) { return {kLabelLeft, kTop + row * kRowPitch, kLabelWidth, kRowHeight}; }
-QRect FieldRect(int row, int width = kFieldWidth) {
-  return {kFieldLeft, kTop + row * kRowPitch, width, kRowHeight};
-}
+namespace {
+constexpr int kFieldWidth = 100;
 
 // By VlanField.
 constexpr int kIdControls[kVlanFieldCount] = {1009, 1072, 1010, 1073, 1074, 1075};
@@ -63,7 +55,7 @@ CVlanDlg::CVlanDlg(const CApplicationApp& app, const ap_info_stu& device, QWidge
   for (const VlanRow& shown : VlanRowsFor(device.ap_type)) {
     const int field = static_cast<int>(shown.field);
     labels_[field] = AddLabel(shown.label, LabelRect(row));
-    ids_[field]->setGeometry(FieldRect(row));
+    ids_[field]->setGeometry(FieldRect(row, kFieldWidth));
     ids_[field]->show();
     ++row;
   }
