@@ -215,6 +215,7 @@ class TestManagement : public QObject {
       // The dialog stays open on the failing tab with every value kept.
       QVERIFY(dialog.isVisible());
       QCOMPARE(dialog.CurrentTab(), CManagementConfigDlg::kVlanTab);
+      QTRY_VERIFY(dialog.VlanTab()->IdEdit(VlanField::kWlan)->hasFocus());
       QCOMPARE(dialog.WirelessTab()->Ssid()->text(), QStringLiteral("link-new"));
       QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
     });
