@@ -98,7 +98,6 @@ class TestManagement : public QObject {
       }
     });
     poll->start(10);
-    page_->Refresh(1);
     page_->Grid()->ClickCell(RowOf(n), CManagementDlg::kOperateColumn);
     QVERIFY(!unexpected_);
     QVERIFY(refreshOffMeanwhile_);
@@ -113,6 +112,7 @@ class TestManagement : public QObject {
     bed_->AddDevice(ManagedDevice(2, 10));
     page_ = bed_->MakePage<CManagementDlg>();
     page_->SetDialogRefreshInterval(10);
+    page_->Refresh(1);
     page_->show();
     QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
     bed_->ClearSent();
@@ -241,6 +241,20 @@ class TestManagement : public QObject {
     });
     QCOMPARE(Types(bed_->Sent()), std::vector<uint16_t>{kMsgSetIp});
     QCOMPARE(waits_, std::vector<RestartWait>{kAddressChangeWait});
+  }
+
+  // A row whose device left the store between the refresh and the click
+  // opens the dialog on the all-zero record.
+  void aVanishedDeviceOpensEmpty() {
+    QVERIFY(bed_->Store().DeleteDevice(Mac(1)));
+    QString shownIp;
+    Operate(1, [&shownIp](CManagementConfigDlg& dialog) {
+      shownIp = dialog.IpTab()->AddressControl(CIPSetDlg::kIp)->Text();
+      QVERIFY(dialog.WirelessTab()->Ssid()->text().isEmpty());
+      QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    });
+    QCOMPARE(shownIp, QStringLiteral("0.0.0.0"));
+    QVERIFY(bed_->Sent().empty());
   }
 
   void vlanRowsByModelGreyedOutsideApMode() {
