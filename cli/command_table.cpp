@@ -6,9 +6,9 @@
 namespace {
 
 const DevicectlCommand* const kCommands[] = {
-    &kAdaptersCommand, &kSearchCommand,  &kSetNameCommand,           &kSetIpCommand,
-    &kRebootCommand,   &kResetCommand,   &kTransparentBridgeCommand, &kRvSyncCommand,
-    &kSurveyCommand,   &kUpgradeCommand,
+    &kAdaptersCommand,  &kSearchCommand, &kSetNameCommand, &kSetIpCommand,
+    &kConfigureCommand, &kRebootCommand, &kResetCommand,   &kTransparentBridgeCommand,
+    &kRvSyncCommand,    &kSurveyCommand, &kUpgradeCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";

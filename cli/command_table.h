@@ -47,6 +47,7 @@ extern const DevicectlCommand kAdaptersCommand;
 extern const DevicectlCommand kSearchCommand;
 extern const DevicectlCommand kSetNameCommand;
 extern const DevicectlCommand kSetIpCommand;
+extern const DevicectlCommand kConfigureCommand;
 extern const DevicectlCommand kRebootCommand;
 extern const DevicectlCommand kResetCommand;
 extern const DevicectlCommand kTransparentBridgeCommand;

@@ -15,7 +15,6 @@ constexpr std::size_t kScheduleOffset = offsetof(ap_info_stu, restart_en);
 constexpr std::size_t kBridgeOffset = offsetof(ap_info_stu, bridge_work_mode);
 constexpr std::size_t kBridgeBlockSize = kSetBridgePayloadSize - kSetIpPayloadSize;
 constexpr std::size_t kVlanOffset = offsetof(ap_info_stu, vlan_en);
-constexpr std::size_t kVlanRestartAt = 8;
 
 const uint8_t* RecordBytes(const ap_info_stu& device) {
   return reinterpret_cast<const uint8_t*>(&device);
@@ -97,6 +96,15 @@ CommandPayload SetRebootSchedulePayload(const ap_info_stu& device) {
   return Slice(device, kScheduleOffset, kSetRebootSchedulePayloadSize);
 }
 
+RebootSchedule RebootScheduleOf(const ap_info_stu& device) {
+  return {device.restart_en, device.restart_type, device.restart_time};
+}
+
+CommandPayload SetRebootSchedulePayload(const RebootSchedule& schedule) {
+  return {schedule.enabled, schedule.days, static_cast<uint8_t>(schedule.minutes & 0xff),
+          static_cast<uint8_t>(schedule.minutes >> 8)};
+}
+
 CommandPayload SetBridgePayload(const ap_info_stu& device, const IpBlock& ip) {
   CommandPayload payload = Slice(device, kBridgeOffset, kBridgeBlockSize);
   ConvertArea(&payload[offsetof(ap_info_stu, bridge_ssid) - kBridgeOffset]);
@@ -114,10 +122,20 @@ CommandPayload SetNamePayload(std::string_view localName) {
 bool HasLongVlanBlock(uint16_t apType) { return apType == 10 || apType == 11; }
 
 CommandPayload SetVlanPayload(const ap_info_stu& device, bool alsoSetsIp) {
-  CommandPayload payload =
-      Slice(device, kVlanOffset,
-            HasLongVlanBlock(device.ap_type) ? kSetVlanLongPayloadSize : kSetVlanShortPayloadSize);
-  payload[kVlanRestartAt] = alsoSetsIp ? 1 : 0;
+  return SetVlanPayload(VlanSectionOf(device), device.ap_type, alsoSetsIp);
+}
+
+VlanSection VlanSectionOf(const ap_info_stu& device) {
+  VlanSection section;
+  std::memcpy(section.data(), RecordBytes(device) + kVlanOffset, section.size());
+  return section;
+}
+
+CommandPayload SetVlanPayload(const VlanSection& section, uint16_t apType, bool alsoSetsIp) {
+  CommandPayload payload(section.begin(),
+                         section.begin() + (HasLongVlanBlock(apType) ? kSetVlanLongPayloadSize
+                                                                     : kSetVlanShortPayloadSize));
+  payload[kVlanRestartFlagAt] = alsoSetsIp ? 1 : 0;
   return payload;
 }
 

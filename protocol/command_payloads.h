@@ -39,6 +39,8 @@ struct IpBlock {
   IpBytes dns1{};
   IpBytes dns2{};
   uint8_t restart_flag = 0;
+
+  bool operator==(const IpBlock&) const = default;
 };
 
 IpBlock IpBlockOf(const ap_info_stu& device);
@@ -57,6 +59,18 @@ WirelessBlock WirelessBlockOf(const ap_info_stu& device);
 CommandPayload SetWirelessPayload(const WirelessBlock& block);
 CommandPayload SetWirelessPayload(const ap_info_stu& device);
 CommandPayload SetRebootSchedulePayload(const ap_info_stu& device);
+
+// The reboot schedule (record 120..123): on or off, the days (Monday 0x02 to
+// Sunday 0x80) and the time in minutes after midnight.
+struct RebootSchedule {
+  uint8_t enabled = 0;
+  uint8_t days = 0;
+  uint16_t minutes = 0;
+
+  bool operator==(const RebootSchedule&) const = default;
+};
+RebootSchedule RebootScheduleOf(const ap_info_stu& device);
+CommandPayload SetRebootSchedulePayload(const RebootSchedule& schedule);
 // The bridge block (record 452..755, bridge SSID converted) and the IP block.
 CommandPayload SetBridgePayload(const ap_info_stu& device, const IpBlock& ip);
 // The name converted for the device, cut to 32 bytes at a character boundary.
@@ -65,6 +79,12 @@ CommandPayload SetNamePayload(std::string_view localName);
 // and 11); byte 8 is the restart flag: 1 when the same save also sends set_ip.
 CommandPayload SetVlanPayload(const ap_info_stu& device, bool alsoSetsIp);
 bool HasLongVlanBlock(uint16_t apType);
+// The whole VLAN section, record 756..777, whatever the model; set_vlan
+// carries its first 10 or all 22 bytes by the model.
+using VlanSection = std::array<uint8_t, kSetVlanLongPayloadSize>;
+inline constexpr std::size_t kVlanRestartFlagAt = 8;
+VlanSection VlanSectionOf(const ap_info_stu& device);
+CommandPayload SetVlanPayload(const VlanSection& section, uint16_t apType, bool alsoSetsIp);
 CommandPayload SetTransparentBridgePayload(bool on);
 CommandPayload SetTdmaPayload(bool on);
 // Nothing when the file name does not fit its length byte.

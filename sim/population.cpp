@@ -72,7 +72,7 @@ void FillSecurityBlock(SeedStream& rng, uint8_t* block) {
     uint8_t* key = block + 73 + 28 * k;  // type, 26-byte key, length
     const bool hex = rng.Below(2) == 0;
     const std::size_t length = rng.Below(2) == 0 ? (hex ? 10 : 5) : (hex ? 26 : 13);
-    key[0] = hex ? 0 : 1;
+    key[0] = hex ? 1 : 0;  // wep_key_type: 0 ASCII, 1 Hex
     SetAreaText(reinterpret_cast<char*>(key + 1), 26, key[27],
                 RandomText(rng, length, hex ? kHexDigits : kKeyCharacters));
   }
@@ -275,8 +275,9 @@ SimDevice GenerateDevice(const PopulationPlan& plan, std::size_t index) {
   SetAreaText(s.version, s.version_len, version);
 
   s.restart_en = static_cast<uint8_t>(rng.Below(2));
-  s.restart_type = static_cast<uint8_t>(rng.Below(3));
-  s.restart_time = static_cast<uint16_t>(rng.Below(24) * 100 + rng.Below(60));
+  // Days Monday (0x02) to Sunday (0x80); the time in minutes after midnight.
+  s.restart_type = static_cast<uint8_t>(rng.Below(128) << 1);
+  s.restart_time = static_cast<uint16_t>(rng.Below(24) * 60 + rng.Below(60));
   s.rf_count = 1;
   s.rf_en = 1;
   s.rf_type = static_cast<uint8_t>(rng.Below(2));

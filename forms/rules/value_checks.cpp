@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "forms/rules/text_rules.h"
+#include "i18n/text_key.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool IsWithin(std::u16string_view text, int minimum, int maximum) {
 
 CheckResult CheckPower(std::u16string_view power, int powerMin, int powerMax) {
   if (IsWithin(power, powerMin, powerMax)) return CheckResult::Pass();
-  CheckResult result = Warn("Power value range:%d-%d", FormField::kPower);
+  CheckResult result = Warn(TextKey("Power value range:%d-%d"), FormField::kPower);
   result.fill = MessageFill::kRange;
   result.rangeMin = powerMin;
   result.rangeMax = powerMax;
@@ -32,7 +33,7 @@ CheckResult CheckPower(std::u16string_view power, int powerMin, int powerMax) {
 
 CheckResult CheckVlanId(std::u16string_view vlanId, std::string_view labelKey, FormField field) {
   if (IsWithin(vlanId, kMinVlanId, kMaxVlanId)) return CheckResult::Pass();
-  CheckResult result = Warn("range:1-4094", field);
+  CheckResult result = Warn(TextKey("range:1-4094"), field);
   result.fill = MessageFill::kFieldLabel;
   result.labelKey = labelKey;
   return result;
@@ -41,11 +42,12 @@ CheckResult CheckVlanId(std::u16string_view vlanId, std::string_view labelKey, F
 CheckResult CheckRebootTime(bool enabled, std::u16string_view hour, std::u16string_view minute,
                             const RebootDays& days) {
   if (!enabled) return CheckResult::Pass();
-  if (hour.empty() || minute.empty()) return Warn("The time can not be empty!");
+  if (hour.empty() || minute.empty()) return Warn(TextKey("The time can not be empty!"));
   // The edits take digits only; a sign typed into the command-line tool is no time either.
-  if (!IsWithin(hour, 0, 23) || !IsWithin(minute, 0, 59)) return Warn("The time is error!");
+  if (!IsWithin(hour, 0, 23) || !IsWithin(minute, 0, 59))
+    return Warn(TextKey("The time is error!"));
   if (std::none_of(days.begin(), days.end(), [](bool day) { return day; })) {
-    return Warn("Please selectting the day that you want to reboot!");
+    return Warn(TextKey("Please selectting the day that you want to reboot!"));
   }
   return CheckResult::Pass();
 }

@@ -271,6 +271,10 @@ CTButtonPicture* CListPageDlg::AddCommandButton(const char* id, const char* key,
   return button;
 }
 
+void CListPageDlg::SetOperatePicture(const std::string& path) {
+  grid_->SetImageList(app_.SkinFile(path));
+}
+
 int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {
   services_.SetAutomaticRefresh(false);
   const int result = dialog.exec();

@@ -88,6 +88,9 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   // A skinned button of the row of command buttons above the grid, at `x`;
   // `key` is its text's language key.
   CTButtonPicture* AddCommandButton(const char* id, const char* key, int x);
+  // The skin picture the Operate column's image is cut from, for a page whose
+  // Operate cell does something other than open the device's web page.
+  void SetOperatePicture(const std::string& path);
   // Runs a modal dialog with the container's automatic refresh off; the
   // dialog's result.
   int ExecWithoutAutomaticRefresh(QDialog& dialog);

@@ -19,6 +19,7 @@
 #include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
 #include "store/device_text.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -288,6 +289,39 @@ TEST_F(CommandTest, NamesAndSwitchesTheDevicesCannotTakeAreRefused) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(Count(run.out, "On2") + Count(run.out, "Off2"), 0) << run.out;
+}
+
+TEST_F(CommandTest, ConfigureSavesTheSameSsidAndScheduleOnTwoDevices) {
+  const std::string device =
+      "[device]\nmodel = 6\nwork_mode = 1\nsecure_mode = 3\npsk = pass-phrase-1\n";
+  const std::string file = WriteDeviceFile(device + "name = roof-a\n" + device + "name = roof-b\n");
+  const auto devices = Devices(file);
+  ASSERT_EQ(devices.size(), 2u);
+  StartDevsim({"--file", file});
+
+  const CommandRun run = Devicectl("configure " + Mac(devices[0]) + " " + Mac(devices[1]) +
+                                   " --ssid shared-link --schedule mon,fri@03:30");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  // Only what changed; a copy may be retransmitted before its answer is in.
+  for (const SimDevice& d : devices) {
+    EXPECT_GE(Received(d, "set_wireless"), 1);
+    EXPECT_GE(Received(d, "set_reboot_schedule"), 1);
+    EXPECT_EQ(Received(d, "set_vlan") + Received(d, "set_ip") + Received(d, "set_name"), 0);
+  }
+  EXPECT_EQ(Count(run.out, "set_wireless acknowledged"), 2) << run.out;
+  EXPECT_EQ(Count(run.out, "set_reboot_schedule acknowledged"), 2) << run.out;
+
+  // The devices' next reports, as the program stores them.
+  StartEngine();
+  ASSERT_TRUE(SearchUntilStored(2));
+  for (const SimDevice& d : devices) {
+    ap_info_stu record;
+    ASSERT_TRUE(Stored(Mac(d), record));
+    EXPECT_EQ(AreaText(record.ssid, record.ssid_len), "shared-link");
+    EXPECT_EQ(record.restart_en, 1);
+    EXPECT_EQ(record.restart_type, 0x22);
+    EXPECT_EQ(record.restart_time, 210);
+  }
 }
 
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 
+#include "operations/management_save.h"
+#include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
 #include "sim/device_commands.h"
 #include "sim/outbox.h"
@@ -232,6 +234,68 @@ TEST_F(DeviceCommandsTest, VlanAnswersWithAResultAndRestartsWhenAsked) {
 
   Send(kMsgSetVlan, 1, {1, 2, 3}, 14s);
   EXPECT_EQ(OnlyAnswer(Ip(1), kMsgSetVlan).payload, std::vector<uint8_t>{1});
+}
+
+// A management dialog's save, as the program builds it, changes every field
+// its messages carry, and the next report has each of them back.
+TEST_F(DeviceCommandsTest, AManagementSaveIsReportedBackFieldByField) {
+  const std::size_t kt1000 = 1;
+  ap_info_stu edited = Device(kt1000).settings;
+  SetAreaText(edited.ap_name, edited.ap_name_len, "北塔 mast-2");
+  edited.restart_en = 1;
+  edited.restart_type = 0x22;
+  edited.restart_time = 210;
+  edited.rf_en = 1;
+  edited.country_code = 1;
+  edited.network_mode = 2;
+  edited.bandwidth = 3;
+  edited.channel = 36;
+  edited.tx_power = 19;
+  edited.ssid_hide = 1;
+  SetAreaText(edited.ssid, edited.ssid_len, "south-link");
+  edited.secure_mode = 5;
+  edited.wpa_radius_port = 1645;
+  SetAreaText(edited.wpa_key, edited.wpa_key_len, "radius-secret");
+  edited.vlan_en = 1;
+  edited.vlan_id = 7;
+  edited.vlan_id_wlan = 8;
+  edited.vlan_id_lan = 9;
+  edited.bridge_transparent = 1;
+  edited.tdmaEn = 1;
+  edited.vlan_pvid = 10;
+  edited.vlan_id_lan3 = 11;
+  edited.vlan_id_lan4 = 12;
+  edited.ip_mode = 1;
+  edited.ip[3] = 77;
+  edited.ip_dns2[3] = 9;
+
+  ManagementConfiguration save;
+  save.device = {Ip(kt1000), MacAddressText(Device(kt1000).mac), edited.ap_type};
+  save.name = AreaText(edited.ap_name, edited.ap_name_len);
+  save.wireless = WirelessBlockOf(edited);
+  save.schedule = RebootScheduleOf(edited);
+  save.vlan = VlanSectionOf(edited);
+  // Alone, so that set_vlan asks for no restart and the address moves at once.
+  ManagementConfiguration move;
+  move.device = save.device;
+  move.ip = IpBlockOf(edited);
+  for (const ManagementConfiguration& configuration : {save, move}) {
+    for (const ManagementMessage& message : ManagementMessages(configuration)) {
+      Send(message.type, kt1000, message.payload);
+    }
+  }
+  ASSERT_EQ(Ip(kt1000), IpText(edited.ip));
+  const std::vector<uint8_t> report = Report(kt1000);
+  const auto* expected = reinterpret_cast<const uint8_t*>(&edited);
+  const auto bytes = [&](std::size_t offset, std::size_t size) {
+    return std::vector<uint8_t>(expected + offset, expected + offset + size);
+  };
+  // The address block but its restart byte, the name, schedule and wireless
+  // settings, and the VLAN section but its restart byte.
+  for (const auto& [offset, size] : std::vector<std::pair<std::size_t, std::size_t>>{
+           {32, 21}, {54, 33}, {120, 4}, {124, 328}, {756, 8}, {765, 13}}) {
+    EXPECT_EQ(RecordBytes(report, offset, size), bytes(offset, size)) << offset;
+  }
 }
 
 TEST_F(DeviceCommandsTest, SetIpIsAnsweredFromTheOldAddressThenTheDeviceMoves) {

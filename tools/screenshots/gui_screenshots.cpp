@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
       TakeWirelessShots,
       TakeStatusShots,
       TakeMaintenanceShots,
+      TakeManagementShots,
   };
   for (const Group group : groups) {
     window.show();

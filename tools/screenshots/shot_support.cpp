@@ -74,6 +74,8 @@ void StoreMadeUpDevices(CSqlManagement& store) {
     device.channel = made.channel;
     device.bridge_transparent = made.transparent;
     device.tdmaEn = 1;
+    device.secure_mode = static_cast<uint8_t>((i * 2 + 3) % 7);
+    device.tx_power = static_cast<uint8_t>(17 + 2 * i);
     store.UpsertDevice(device);
   }
 }

@@ -44,3 +44,4 @@ void TakeMainWindowShots(const ShotContext& context);
 void TakeWirelessShots(const ShotContext& context);
 void TakeStatusShots(const ShotContext& context);
 void TakeMaintenanceShots(const ShotContext& context);
+void TakeManagementShots(const ShotContext& context);

@@ -1,0 +1,127 @@
+// devicectl configure: the device management dialog's save from the command
+// line. Each named device is saved from its own stored record with the
+// options put in; every device is checked before anything is sent, and a
+// refusal or failed check anywhere sends nothing at all.
+
+#include <algorithm>
+
+#include "cli/command_session.h"
+#include "cli/command_table.h"
+#include "cli/configure_options.h"
+#include "protocol/datagram.h"
+#include "store/sql_management.h"
+
+namespace {
+
+// One message of a save, and the answers of its type the device had given
+// before it was sent.
+struct SentMessage {
+  const DeviceTarget* device;
+  uint16_t type;
+  bool sent;
+  std::size_t answersBefore;
+};
+
+int RunConfigure(const CommandCall& call) {
+  const ParsedArguments& arguments = call.arguments;
+  std::vector<std::string> macs;
+  if (!ReadMacs(arguments.positional, macs, call.err)) return kExitUsage;
+  ConfigureOptions options;
+  if (!ParseConfigureOptions(arguments, options, call.err)) return kExitUsage;
+  if (options.ip && macs.size() > 1) {
+    call.err << "devicectl: --ip names one device's address; give one MAC, or use set-ip for "
+                "several\n";
+    return kExitUsage;
+  }
+
+  CDeviceCommand command(call);
+  if (!command.Open(macs)) return command.ExitStatus();
+  CCommandSession& session = command.session();
+  std::vector<std::string> storedIps;
+  if (!session.store().GetAllIps(storedIps)) storedIps.clear();
+
+  std::vector<ConfigurePlan> plans;
+  bool refused = false;
+  for (const CommandTarget& target : command.targets()) {
+    plans.push_back(PlanConfigure(target.device, target.record, options, storedIps));
+    if (!plans.back().failure.empty()) {
+      call.err << "devicectl: " << target.device.mac << ": " << plans.back().failure << "\n";
+      refused = true;
+    }
+  }
+  if (refused) return kExitFailure;
+
+  CDeviceEngine& engine = session.engine();
+  std::vector<SentMessage> messages;
+  for (const ConfigurePlan& plan : plans) {
+    const ManagementConfiguration& configuration = plan.configuration;
+    const DeviceTarget& device = configuration.device;
+    if (!configuration.HasChanges()) {
+      session.PrintResult(device, "no change, nothing sent");
+      continue;
+    }
+    std::vector<std::size_t> before;
+    for (const ManagementMessage& message : ManagementMessages(configuration)) {
+      before.push_back(engine.Acknowledgements(device.mac, message.type));
+    }
+    const std::vector<ManagementSend> sends =
+        SendManagementSave(engine, configuration, session.stop());
+    for (std::size_t i = 0; i < sends.size(); ++i) {
+      messages.push_back({&device, sends[i].type, sends[i].sent, before[i]});
+    }
+  }
+  const auto acknowledged = [&](const SentMessage& message) {
+    return engine.Acknowledgements(message.device->mac, message.type) > message.answersBefore;
+  };
+  session.WaitUntil(
+      [&] {
+        return std::all_of(messages.begin(), messages.end(), [&](const SentMessage& message) {
+          return !message.sent || acknowledged(message);
+        });
+      },
+      session.AnswerTime());
+  for (const SentMessage& message : messages) {
+    const bool ok = message.sent && acknowledged(message);
+    if (!ok) session.CountFailure();
+    session.PrintResult(*message.device, std::string(MessageTypeName(message.type)) + " " +
+                                             (!message.sent ? "not sent"
+                                              : ok          ? "acknowledged"
+                                                            : "no answer"));
+  }
+  return command.ExitStatus();
+}
+
+}  // namespace
+
+const DevicectlCommand kConfigureCommand = {
+    "configure",
+    "configure MAC... [options]",
+    "save device settings as the management dialog does",
+    "Usage: devicectl configure MAC... [options] [--search-seconds N]\n"
+    "Saves the devices' settings as the device management dialog does: each device\n"
+    "from its own record, the options put in, the dialog's checks run in its order,\n"
+    "and only what changed sent (set_name, set_wireless, set_reboot_schedule,\n"
+    "set_vlan, set_ip), each acknowledgement awaited. An option not given keeps the\n"
+    "device's value. A value the dialog would not offer the device, a field it\n"
+    "greys, or a failing check is reported and nothing is sent to any device.\n"
+    "  --name TEXT\n"
+    "  --ip A --mask M --gateway G --dns1 D --dns2 D      (--ip: one device only)\n"
+    "  --ssid TEXT --hide-ssid on|off\n"
+    "  --wireless-mode 11b|11g|11b/g|11b/g/n|11a|11n|11a/n|11ac\n"
+    "  --bandwidth 20|40|80|10|30|50|60|auto --country CODE\n"
+    "  --channel N|auto --ext-channel N --power N\n"
+    "  --security none|wep|wpa-psk|wpa2-psk|mixed|wpa|wpa2\n"
+    "  --cipher aes|tkip|tkip-aes --key TEXT --key-interval N\n"
+    "  --wep-auth open|share --wep-default 1..4 --wep-key1 .. --wep-key4 TEXT\n"
+    "  --wep-format1 .. --wep-format4 ascii|hex\n"
+    "  --radius-ip A --radius-port N --radius-key TEXT --radius-interval N\n"
+    "  --radius-cipher aes|tkip|aes-tkip\n"
+    "  --vlan on|off --vlan-id N --wlan-vlan N --pvid N --lan-vlan N\n"
+    "  --lan3-vlan N --lan4-vlan N\n"
+    "  --schedule off|DAYS@HH:MM   (DAYS: everyday, or a comma list of\n"
+    "                              mon,tue,wed,thu,fri,sat,sun)\n",
+    kConfigureValueOptions,
+    "",
+    true,
+    RunConfigure,
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The management dialog's save for one device (and devicectl configure): the
+// blocks the tabs found changed, sent in the fixed order set_name,
+// set_wireless, set_reboot_schedule, set_vlan, set_ip, each only when
+// present. When the VLAN and the address change together the device restarts
+// once, for the VLAN: set_vlan asks for the restart and set_ip does not. The
+// engine is told that the device moves just before set_ip, so that its online
+// entry follows it.
+//
+// Building the messages is pure; the send calls only the engine's operations,
+// so it may run on any thread (a page's sender slot, the command line).
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "operations/device_target.h"
+#include "protocol/command_payloads.h"
+
+class CDeviceEngine;
+
+// What one save sends; an absent block is unchanged and not sent.
+struct ManagementConfiguration {
+  // The address, MAC and model of the device as the list showed it; the
+  // model decides the length of set_vlan.
+  DeviceTarget device;
+  std::optional<std::string> name;  // as typed (local text); converted when sent
+  std::optional<WirelessBlock> wireless;
+  std::optional<RebootSchedule> schedule;
+  std::optional<VlanSection> vlan;
+  std::optional<IpBlock> ip;
+
+  bool HasChanges() const { return name || wireless || schedule || vlan || ip; }
+};
+
+struct ManagementMessage {
+  uint16_t type;
+  CommandPayload payload;
+};
+
+// The messages of a save in sending order, with the restart flags set.
+std::vector<ManagementMessage> ManagementMessages(const ManagementConfiguration& configuration);
+
+struct ManagementSend {
+  uint16_t type;
+  bool sent;  // the first datagram went out (it is then retransmitted until acknowledged)
+};
+
+// Sends the messages in order with retransmission, FollowIpChange just before
+// set_ip. A stop request ends the run before the next message; the messages
+// not reached are reported as not sent.
+std::vector<ManagementSend> SendManagementSave(CDeviceEngine& engine,
+                                               const ManagementConfiguration& configuration,
+                                               std::stop_token stop = {});
+
+// How long to wait for the device after a save, and whether to search for it
+// again meanwhile.
+struct RestartWait {
+  int seconds = 0;
+  bool searchWanted = false;
+  int searches = 0;
+
+  bool operator==(const RestartWait&) const = default;
+};
+inline constexpr RestartWait kVlanRestartWait{60, false, 0};
+inline constexpr RestartWait kAddressChangeWait{15, true, 3};
+
+// A VLAN change restarts the device: 60 s without searching. Otherwise a new
+// address: 15 s with three searches, so the device shows at its new address.
+// Nothing for other changes.
+std::optional<RestartWait> WaitAfterManagementSave(const ManagementConfiguration& configuration);

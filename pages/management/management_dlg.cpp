@@ -1,0 +1,70 @@
+#include "pages/management/management_dlg.h"
+
+#include "app/application_app.h"
+#include "app/page_ids.h"
+#include "forms/management/management_config_dlg.h"
+#include "i18n/text_key.h"
+#include "operations/management_save.h"
+#include "pages/page_services.h"
+#include "protocol/device_engine.h"
+#include "store/sql_management.h"
+
+namespace {
+constexpr ListColumn kManagementColumns[] = {
+    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 100, 2},
+    {PageColumn::kType, TextKey("Type"), 60, 3},
+    {PageColumn::kIp, TextKey("IP"), 132, 1},
+    {PageColumn::kMac, TextKey("MAC"), 132, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 96, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 90, 7},
+    {PageColumn::kPower, TextKey("Power"), 70, 8},
+    {PageColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
+};
+}  // namespace
+
+ListColumns ManagementColumns() { return kManagementColumns; }
+
+CManagementDlg::CManagementDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
+    : CListPageDlg(app, services, kManagementPage, 1018, kManagementColumns, kIpColumn, parent) {
+  setObjectName(QStringLiteral("CManagementDlg"));
+  SetOperatePicture(app.skin.write);
+  dialogRefresh_.setSingleShot(true);
+  dialogRefresh_.setInterval(kDialogRefreshMs);
+  connect(&dialogRefresh_, &QTimer::timeout, this, [this] { RefreshPage(); });
+}
+
+CManagementDlg::~CManagementDlg() { sender_.Wait(); }
+
+void CManagementDlg::OnBodyClick(int row, int column) {
+  if (column == kOperateColumn) OpenConfiguration(row);
+}
+
+void CManagementDlg::OpenConfiguration(int row) {
+  const ap_info_stu* shown = RowRecord(row);
+  if (!shown) return;
+  const DeviceTarget target = TargetOf(*shown);
+  // A device whose row is gone from the store opens as the all-zero record.
+  ap_info_stu device{};
+  if (!services_.Store().GetDevice(target.mac, device)) device = ap_info_stu{};
+
+  CSqlManagement* store = &services_.Store();
+  CDeviceEngine* engine = &services_.Engine();
+  CManagementConfigDlg dialog(
+      app_, device, target,
+      [store] {
+        std::vector<std::string> ips;
+        if (!store->GetAllIps(ips)) ips.clear();
+        return ips;
+      },
+      [this, engine](const ManagementConfiguration& configuration) {
+        sender_.Start([engine, configuration](std::stop_token stop) {
+          SendManagementSave(*engine, configuration, stop);
+        });
+      },
+      {[engine] { engine->ReleaseAnnounced(); }, [engine] { engine->SearchDevices(); }}, this);
+  ExecWithoutAutomaticRefresh(dialog);
+  dialogRefresh_.start();
+}

@@ -1,0 +1,86 @@
+// The Management page and the device management dialog on each of its tabs.
+
+#include "app/application_app.h"
+#include "app/application_dlg.h"
+#include "app/menu_dlg.h"
+#include "app/page_ids.h"
+#include "forms/management/management_config_dlg.h"
+#include "store/device_text.h"
+#include "store/record_text.h"
+#include "tools/screenshots/shot_support.h"
+
+namespace {
+
+// A KT1000 access point on 5 GHz with VLAN and a reboot schedule on, so every
+// row of every tab has something to show.
+ap_info_stu ManagedDevice() {
+  ap_info_stu device{};
+  SetTerminatedText(device.mac, "02:01:00:00:00:0a");
+  device.ap_type = 10;
+  device.work_mode = 1;
+  device.ip_mode = 1;
+  const auto put = [](uint8_t* field, const char* text) {
+    const IpBytes address = ParseIpText(text);
+    std::copy(address.begin(), address.end(), field);
+  };
+  put(device.ip, "192.168.100.254");
+  put(device.ip_mask, "255.255.255.0");
+  put(device.ip_gateway, "192.168.100.1");
+  put(device.ip_dns1, "192.168.100.1");
+  put(device.ip_dns2, "8.8.8.8");
+  SetAreaText(device.ap_name, device.ap_name_len, "Rooftop north mast 2");
+  device.restart_en = 1;
+  device.restart_type = 0x22;
+  device.restart_time = 3 * 60 + 30;
+  device.rf_count = 1;
+  device.rf_en = 1;
+  device.rf_type = 1;
+  device.country_code = 0;  // CN
+  device.network_mode = 2;  // 11ac
+  device.bandwidth = 3;     // 80 MHz
+  device.channel = 149;
+  device.tx_power = 23;
+  device.tx_power_min = 10;
+  device.tx_power_max = 27;
+  device.ssid_rf_type = 1;
+  device.ssid_count = 1;
+  SetAreaText(device.ssid, device.ssid_len, "campus-backhaul-5g");
+  device.secure_mode = 3;
+  device.wpapsk_auth_type = 0;
+  SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "pass-phrase-1");
+  device.wpapsk_key_time = 3600;
+  device.vlan_en = 1;
+  device.vlan_id = 100;
+  device.vlan_id_wlan = 200;
+  device.vlan_pvid = 1;
+  device.vlan_id_lan = 300;
+  device.vlan_id_lan3 = 301;
+  device.vlan_id_lan4 = 302;
+  return device;
+}
+
+}  // namespace
+
+void TakeManagementShots(const ShotContext& context) {
+  CApplicationDlg& window = context.window;
+  window.Menu()->Select(kManagementPage);
+  Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("management_page"));
+
+  const ap_info_stu device = ManagedDevice();
+  CManagementConfigDlg dialog(
+      context.app, device, TargetOf(device), [] { return std::vector<std::string>(); },
+      [](const ManagementConfiguration&) {}, {}, &window);
+  ShowForShot(dialog, window.geometry().center() - dialog.rect().center());
+  const struct {
+    CManagementConfigDlg::Tab tab;
+    const char* name;
+  } tabs[] = {{CManagementConfigDlg::kWirelessTab, "wireless"},
+              {CManagementConfigDlg::kIpTab, "ip"},
+              {CManagementConfigDlg::kVlanTab, "vlan"},
+              {CManagementConfigDlg::kScheduleTab, "schedule"}};
+  for (const auto& shown : tabs) {
+    dialog.ShowTab(shown.tab);
+    Save(context, GrabScreenArea(dialog.frameGeometry()),
+         QStringLiteral("management_dialog_%1").arg(QLatin1String(shown.name)));
+  }
+}
