@@ -73,6 +73,10 @@ class CSqlManagement {
   bool QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
                        const std::string& searchText, std::vector<ap_info_stu>& page,
                        int& pageCount, int& total);
+  // Every device matching the search text, in the order of QueryDevicePage
+  // (the pages one after another). Appends them to `devices`.
+  bool QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
+                       std::vector<ap_info_stu>& devices);
 
  private:
   struct Impl;
