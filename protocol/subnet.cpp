@@ -1,6 +1,8 @@
 #include "protocol/subnet.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_set>
 
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -20,6 +22,16 @@ std::string Text(uint32_t number) {
                             static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
   return IpText(bytes);
 }
+
+// The prefix length of a contiguous mask, or -1.
+int PrefixLength(uint32_t mask) {
+  const int ones = std::countl_one(mask);
+  return ones + std::countr_zero(mask) == 32 ? ones : -1;
+}
+
+constexpr int kDefaultPrefix = 24;
+// A /31 or /32 has no host besides the device for the PC.
+constexpr int kLongestUsablePrefix = 30;
 
 }  // namespace
 
@@ -44,4 +56,31 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
     }
   }
   return broadcasts;
+}
+
+std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view deviceMask,
+                                   std::string_view deviceGateway,
+                                   const std::vector<std::string>& taken) {
+  if (IsUnset(deviceIp)) return {};
+  int prefix = IsUnset(deviceMask) ? -1 : PrefixLength(Number(deviceMask));
+  if (prefix < 1 || prefix > kLongestUsablePrefix) prefix = kDefaultPrefix;
+  const uint32_t mask = ~uint32_t{0} << (32 - prefix);
+  const uint32_t network = Number(deviceIp) & mask;
+  const uint32_t broadcast = network | ~mask;
+
+  std::unordered_set<uint32_t> used = {Number(deviceIp)};
+  if (!IsUnset(deviceGateway)) used.insert(Number(deviceGateway));
+  for (const std::string& ip : taken) {
+    if (!IsUnset(ip)) used.insert(Number(ip));
+  }
+  const auto suggest = [&](uint32_t host) { return Text(host) + "/" + std::to_string(prefix); };
+  // Every host is used at most once, so the walk ends after used.size() + 1
+  // steps even in a /1.
+  for (uint32_t host = broadcast - 2; host >= network + 2 && host <= broadcast - 2; --host) {
+    if (!used.contains(host)) return suggest(host);
+  }
+  for (const uint32_t host : {broadcast - 1, network + 1}) {
+    if (!used.contains(host)) return suggest(host);
+  }
+  return {};
 }
