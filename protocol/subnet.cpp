@@ -73,7 +73,7 @@ std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view d
   for (const std::string& ip : taken) {
     if (!IsUnset(ip)) used.insert(Number(ip));
   }
-  const auto suggest = [&](uint32_t host) { return Text(host) + "/" + std::to_string(prefix); };
+  const auto suggest = [&](uint32_t host) { return CidrText(Text(host), Text(mask)); };
   // Every host is used at most once, so the walk ends after used.size() + 1
   // steps even in a /1.
   for (uint32_t host = broadcast - 2; host >= network + 2 && host <= broadcast - 2; --host) {
@@ -83,4 +83,9 @@ std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view d
     if (!used.contains(host)) return suggest(host);
   }
   return {};
+}
+
+std::string CidrText(std::string_view ip, std::string_view mask) {
+  const int prefix = PrefixLength(Number(mask));
+  return std::string(ip) + "/" + (prefix >= 0 ? std::to_string(prefix) : std::string(mask));
 }

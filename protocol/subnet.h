@@ -27,3 +27,7 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
 std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view deviceMask,
                                    std::string_view deviceGateway,
                                    const std::vector<std::string>& taken);
+
+// "a.b.c.d/prefix" for an address and a contiguous mask; the mask's text
+// instead of the prefix for any other mask.
+std::string CidrText(std::string_view ip, std::string_view mask);

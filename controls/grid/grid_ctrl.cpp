@@ -95,6 +95,10 @@ void CGridCtrl::SetItemImage(int row, int column, int image) {
   ChangeCell(model_, row, column, [&](GridCell& cell) { cell.image = image; });
 }
 
+void CGridCtrl::SetItemTip(int row, int column, const QString& tip) {
+  ChangeCell(model_, row, column, [&](GridCell& cell) { cell.tip = tip; });
+}
+
 void CGridCtrl::SetCellCheckBox(int row, int column, bool checkBox) {
   ChangeCell(model_, row, column, [&](GridCell& cell) {
     cell.checkBox = checkBox;
@@ -214,6 +218,7 @@ QString CGridCtrl::TitleTipAt(const QPoint& viewportPoint) const {
   const QModelIndex at = indexAt(viewportPoint);
   if (!at.isValid()) return QString();
   const GridCell* cell = model_->Cell(at.row() + 1, at.column());
+  if (cell && !cell->tip.isEmpty()) return cell->tip;
   if (!cell || cell->text.isEmpty()) return QString();
   const QRect area = visualRect(at);
   int room = area.width() - 2 * kGridTextMargin;

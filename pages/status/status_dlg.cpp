@@ -6,7 +6,9 @@
 #include "app/application_app.h"
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/grid/grid_note.h"
 #include "controls/message_box.h"
+#include "controls/skin_font.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_picture.h"
@@ -16,6 +18,7 @@
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "i18n/window_translation.h"
 #include "operations/ip_range_operation.h"
+#include "operations/reach_hints.h"
 #include "operations/rename_operation.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
@@ -68,7 +71,11 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
       setIpButton_(CommandButton(app, this, "1004", TextKey("Set IP"), 120)),
       setBridgeButton_(CommandButton(app, this, "1005", TextKey("Set Bridge"), 230)),
       rvSyncButton_(CommandButton(app, this, "1006", TextKey("RV-SYNC"), 340)),
-      animation_(new CTPicture(this)) {
+      animation_(new CTPicture(this)),
+      note_(new CGridNote(
+          *Grid(),
+          SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight),
+          ToQColor(app.style.StaticFontTextColor))) {
   setObjectName(QStringLiteral("CStatusDlg"));
   connect(searchButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSearchButton);
   connect(setIpButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSetIpButton);
@@ -134,6 +141,7 @@ void CStatusDlg::StartSearch() {
   engine.PurgeStale();
   engine.SearchDevices();
   ticks_ = 0;
+  note_->Clear();
   {
     // The cleared edit is one refresh of page 1, not two.
     const QSignalBlocker quiet(SearchEdit());
@@ -154,6 +162,12 @@ void CStatusDlg::StopSearch() {
   searchButton_->setText(Tr("Search"));
   LockForSearch(false);
   RefreshPage();
+  if (Grid()->GetRowCount() <= 1) {
+    QStringList lines;
+    for (const std::string& line : NoDeviceAnsweredText(services_.Engine().RefreshAdapters()))
+      lines << QString::fromStdString(line);
+    note_->SetNote(lines.join(QLatin1Char('\n')));
+  }
 }
 
 void CStatusDlg::LockForSearch(bool searching) {
@@ -197,6 +211,8 @@ void CStatusDlg::OnEditEnded(int row, int column) {
   if (record && column == kNameColumn && name != oldName_) {
     if (name.isEmpty()) {
       grid.SetItemText(row, column, oldName_);
+    } else if (!CheckReachable({TargetOf(*record)})) {
+      grid.SetItemText(row, column, oldName_);
     } else if (const CheckResult check = CheckDeviceName(name.toStdU16String(), record->ap_type);
                !check.passed) {
       grid.SetItemText(row, column, oldName_);
@@ -236,6 +252,7 @@ void CStatusDlg::OnSetIpButton() {
     Warn(TextKey("Please select the devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CDeviceEngine* engine = &services_.Engine();
   CountdownEngine searches{[engine] { engine->ReleaseAnnounced(); },
                            [engine] { engine->SearchDevices(); }};
@@ -256,6 +273,7 @@ void CStatusDlg::OnSetBridgeButton() {
     Warn(TextKey("Please select configurable devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CBridgeSetMultiDlg form(app_, FirstSelectedRecord(selection).bridge_transparent, this);
   RunSwitchCommand(form, selection, DeviceSwitch::kTransparentBridge, bridgeSender_);
 }
@@ -266,6 +284,7 @@ void CStatusDlg::OnRvSyncButton() {
     Warn(TextKey("Please select configurable devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CRvsyncenSetMultiDlg form(app_, FirstSelectedRecord(selection).tdmaEn, this);
   RunSwitchCommand(form, selection, DeviceSwitch::kRvSync, tdmaSender_);
 }
