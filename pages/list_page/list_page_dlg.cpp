@@ -34,14 +34,14 @@
 
 namespace {
 // The address of a device that no local subnet holds.
-const QColor kUnreachableText(0xb0, 0x1e, 0x1e);
-const QColor kUnreachableBackground(0xfd, 0xe3, 0xe3);
+const QColor kUnreachableText(0xa4, 0x16, 0x1a);
+const QColor kUnreachableBackground(0xfa, 0xd2, 0xd2);
 
 // Where the last export went this session; the documents folder at first.
 QString& ExportFolder() {
   static QString folder = [] {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
   }();
   return folder;
 }
@@ -229,6 +229,11 @@ void CListPageDlg::MarkUnreachable(int row, const ap_info_stu& record,
                                    const std::vector<std::string>& knownAddresses) {
   const int column = ColumnOf(columns_, PageColumn::kIp);
   if (column < 0) return;
+  if (const GridCell* cell = grid_->Cell(row, column)) {
+    QFont bold = cell->font.value_or(grid_->font());
+    bold.setBold(true);
+    grid_->SetItemFont(row, column, bold);
+  }
   grid_->SetItemFgColour(row, column, kUnreachableText);
   grid_->SetItemBkColour(row, column, kUnreachableBackground);
   grid_->SetItemTip(row, column,
