@@ -22,15 +22,17 @@ std::string Filled(const char* key, const std::string& value) {
 
 }  // namespace
 
-std::vector<std::string> KnownDeviceAddresses(const CDeviceEngine& engine, CSqlManagement& store) {
-  std::vector<std::string> addresses;
-  store.GetAllIps(addresses);
-  for (const DeviceEntry& entry : engine.OnlineDevices()) addresses.push_back(entry.ip);
+std::unordered_set<std::string> KnownDeviceAddresses(const CDeviceEngine& engine,
+                                                     CSqlManagement& store) {
+  std::vector<std::string> stored;
+  store.GetAllIps(stored);
+  std::unordered_set<std::string> addresses(stored.begin(), stored.end());
+  for (const DeviceEntry& entry : engine.OnlineDevices()) addresses.insert(entry.ip);
   return addresses;
 }
 
 std::string OutsideEverySubnetText(const ap_info_stu& device,
-                                   const std::vector<std::string>& knownAddresses) {
+                                   const std::unordered_set<std::string>& knownAddresses) {
   const std::string suggested = SuggestAddressInSubnet(IpText(device.ip), IpText(device.ip_mask),
                                                        IpText(device.ip_gateway), knownAddresses);
   if (suggested.empty()) {

@@ -11,6 +11,7 @@
 // engine and the store; any thread once the language is loaded.
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hostnics/host_nics_info.h"
@@ -24,13 +25,14 @@ inline constexpr const char* kIncludeVariableExample = "HOSTNICS_INCLUDE=name1,n
 
 // The addresses of the devices the engine lists or the store holds, which a
 // suggested address for the PC avoids.
-std::vector<std::string> KnownDeviceAddresses(const CDeviceEngine& engine, CSqlManagement& store);
+std::unordered_set<std::string> KnownDeviceAddresses(const CDeviceEngine& engine,
+                                                     CSqlManagement& store);
 
 // For a device that no local address's subnet holds: commands cannot reach
 // it, and the PC should take an address in its subnet (one is suggested,
 // avoiding `knownAddresses`).
 std::string OutsideEverySubnetText(const ap_info_stu& device,
-                                   const std::vector<std::string>& knownAddresses);
+                                   const std::unordered_set<std::string>& knownAddresses);
 
 // "eth0 (10.77.0.1/16), wlan0 (192.168.1.5/24)": the cards and their
 // addresses, as a search went out through them.

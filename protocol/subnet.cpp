@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_set>
 
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -60,27 +59,28 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
 
 std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view deviceMask,
                                    std::string_view deviceGateway,
-                                   const std::vector<std::string>& taken) {
+                                   const std::unordered_set<std::string>& taken) {
   if (IsUnset(deviceIp)) return {};
   int prefix = IsUnset(deviceMask) ? -1 : PrefixLength(Number(deviceMask));
   if (prefix < 1 || prefix > kLongestUsablePrefix) prefix = kDefaultPrefix;
   const uint32_t mask = ~uint32_t{0} << (32 - prefix);
   const uint32_t network = Number(deviceIp) & mask;
   const uint32_t broadcast = network | ~mask;
+  const uint32_t device = Number(deviceIp);
+  const uint32_t gateway = IsUnset(deviceGateway) ? device : Number(deviceGateway);
 
-  std::unordered_set<uint32_t> used = {Number(deviceIp)};
-  if (!IsUnset(deviceGateway)) used.insert(Number(deviceGateway));
-  for (const std::string& ip : taken) {
-    if (!IsUnset(ip)) used.insert(Number(ip));
-  }
-  const auto suggest = [&](uint32_t host) { return CidrText(Text(host), Text(mask)); };
-  // Every host is used at most once, so the walk ends after used.size() + 1
+  std::string text;
+  const auto isFree = [&](uint32_t host) {
+    text = Text(host);
+    return host != device && host != gateway && !taken.contains(text);
+  };
+  // Each host passed over is used, so the walk ends after taken.size() + 3
   // steps even in a /1.
   for (uint32_t host = broadcast - 2; host >= network + 2 && host <= broadcast - 2; --host) {
-    if (!used.contains(host)) return suggest(host);
+    if (isFree(host)) return CidrText(text, Text(mask));
   }
   for (const uint32_t host : {broadcast - 1, network + 1}) {
-    if (!used.contains(host)) return suggest(host);
+    if (isFree(host)) return CidrText(text, Text(mask));
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "hostnics/host_nics_info.h"
@@ -22,11 +23,12 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
 // or under 255.255.255.0 when the mask is unset, not contiguous or leaves no
 // room for the PC. Hosts are tried from the subnet's last host but one
 // downwards (its first and last hosts are the usual gateways, so they come
-// last), skipping the device's address, its gateway and `taken`. Empty when
+// last), skipping the device's address, its gateway and `taken` (IP texts).
+// Empty when
 // the device's address is unset or no host is free.
 std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view deviceMask,
                                    std::string_view deviceGateway,
-                                   const std::vector<std::string>& taken);
+                                   const std::unordered_set<std::string>& taken);
 
 // "a.b.c.d/prefix" for an address and a contiguous mask; the mask's text
 // instead of the prefix for any other mask.

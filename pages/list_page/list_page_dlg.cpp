@@ -178,7 +178,7 @@ void CListPageDlg::Refresh(int pageNumber) {
   grid_->DeleteNonFixedRows();
   records_ = std::move(records);
   // Asked for only when some device cannot be reached.
-  std::optional<std::vector<std::string>> knownAddresses;
+  std::optional<std::unordered_set<std::string>> knownAddresses;
   for (const ap_info_stu& record : records_) {
     const int row = grid_->AppendRow();
     FillRow(row, record, row + pageSize * (pageNumber - 1));
@@ -226,7 +226,7 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
 }
 
 void CListPageDlg::MarkUnreachable(int row, const ap_info_stu& record,
-                                   const std::vector<std::string>& knownAddresses) {
+                                   const std::unordered_set<std::string>& knownAddresses) {
   const int column = ColumnOf(columns_, PageColumn::kIp);
   if (column < 0) return;
   if (const GridCell* cell = grid_->Cell(row, column)) {

@@ -23,6 +23,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/container_page.h"
@@ -119,7 +120,7 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   void FillRow(int row, const ap_info_stu& record, int serial);
   // Marks the address of a device in no local subnet, with the reason as tip.
   void MarkUnreachable(int row, const ap_info_stu& record,
-                       const std::vector<std::string>& knownAddresses);
+                       const std::unordered_set<std::string>& knownAddresses);
   bool WriteExport(const QString& path);
   void OnCellClicked(int row, int column);
   void TickAll(bool ticked);

@@ -45,7 +45,7 @@ struct SuggestionCase {
   const char* ip;
   const char* mask;
   const char* gateway;
-  std::vector<std::string> taken;
+  std::unordered_set<std::string> taken;
   const char* suggested;
   friend void PrintTo(const SuggestionCase& c, std::ostream* out) { *out << c.name; }
 };
