@@ -5,14 +5,13 @@
 // note after a search that nothing answered, and the System tool page without
 // a network card.
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include "controls/grid/grid_ctrl.h"
 #include "controls/grid/grid_note.h"
 #include "message_log.h"
+#include "modal_watcher.h"
 #include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
@@ -117,15 +116,7 @@ class TestDeviceReach : public QObject {
   void commandsRefuseThemWithTheReasonAndSendNothing() {
     MessageLog shown;
     // A form opening here would be a fault: close it and remember.
-    bool formOpened = false;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-      if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        formOpened = true;
-        form->reject();
-      }
-    });
-    watcher.start(10);
+    const ModalWatcher forms;
     const QString reason = QStringLiteral("192.168.5.20  02:00:00:00:00:14  mast-20\n\n") +
                            Outside("192.168.5.252/24");
 
@@ -139,7 +130,7 @@ class TestDeviceReach : public QObject {
       shown.Clear();
     }
     page_->WaitForSenders();
-    QVERIFY(!formOpened);
+    QVERIFY(!forms.Opened());
     QVERIFY(bed_->Sent().empty());
 
     // Renaming it in place puts the old name back.
