@@ -144,9 +144,9 @@ class TestTranslation : public QObject {
   // than English, and the identifier keys (help addresses, field labels)
   // exist in English too.
   void everyTranslatedTextHasAnEntry() {
-    const QRegularExpression call(
-        QString::fromLatin1("(?:\\bTr|\\bTrKey|\\bTextKey|\\bTranslateText)\\(((?:\\s*\"(?:[^\"\\\\]|"
-                            "\\\\.)*\")+)\\s*\\)"));
+    const QRegularExpression call(QString::fromLatin1(
+        "(?:\\bTr|\\bTrKey|\\bTextKey|\\bTranslateText)\\(((?:\\s*\"(?:[^\"\\\\]|"
+        "\\\\.)*\")+)\\s*\\)"));
     const QRegularExpression literal(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
     for (const char* folder :
