@@ -4,6 +4,7 @@
 #include <iomanip>
 
 #include "cli/devicectl_resources.h"
+#include "operations/reach_hints.h"
 #include "settings/app_settings.h"
 #include "store/device_text.h"
 #include "store/sql_management.h"
@@ -22,7 +23,7 @@ bool IsStored(CSqlManagement& store, const std::string& mac) {
 }
 
 void PrintUnsent(std::ostream& out, const std::string& mac, const std::string& ip,
-                 const char* why) {
+                 const std::string& why) {
   out << std::left << std::setw(18) << mac << "  " << std::setw(15) << ip << "  " << why << "\n";
 }
 
@@ -75,7 +76,8 @@ std::vector<CommandTarget> CCommandSession::Resolve(const std::vector<std::strin
     }
     target.device = {IpText(target.record.ip), mac, target.record.ap_type};
     if (!engine_.Reaches(target.device.ip)) {
-      PrintUnsent(out_, mac, target.device.ip, "outside every local subnet, nothing sent");
+      PrintUnsent(out_, mac, target.device.ip,
+                  OutsideEverySubnetText(target.record, KnownDeviceAddresses(engine_, store_)));
       ++failures_;
       continue;
     }

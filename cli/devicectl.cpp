@@ -8,6 +8,8 @@
 #include "cli/command_table.h"
 #include "cli/devicectl_resources.h"
 #include "cli/stop_signals.h"
+#include "i18n/language.h"
+#include "util/program_paths.h"
 
 int main(int argc, char** argv) {
   // Before any other thread starts, so that every thread blocks the signals.
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
               << " (see devicectl --help)\n";
     return kExitUsage;
   }
+  // devicectl speaks English; the English language file gives the texts
+  // whose keys are identifiers rather than words ("On2" reads "On").
+  LoadLanguage(FindProgramResource("Languages").parent_path().string() + "/");
+  SelectLanguage("English");
   // The engine and the store go before the signals' watcher: a signal during
   // their teardown still finds it blocked.
   CDevicectlResources resources;

@@ -2,7 +2,6 @@
 // and the devices a search finds.
 
 #include <algorithm>
-#include <limits>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
@@ -10,7 +9,9 @@
 #include "cli/devicectl_resources.h"
 #include "cli/json_array.h"
 #include "cli/text_table.h"
+#include "operations/reach_hints.h"
 #include "protocol/device_engine.h"
+#include "store/device_list_csv.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
@@ -46,17 +47,36 @@ void PrintAdapterTable(const std::vector<HostNicsInfo>& adapters, std::ostream& 
     const std::string dns1 = TerminatedText(a.dns1), dns2 = TerminatedText(a.dns2);
     if (!dns1.empty()) out << "    DNS " << dns1 << (dns2.empty() ? "" : " " + dns2) << "\n";
   }
-  if (adapters.empty()) out << "no usable adapter: searches go to 255.255.255.255 only\n";
+}
+
+// The Status page's list with its English headers: a file exported from
+// the program in English has the same columns.
+std::vector<CsvColumn> StatusListColumns() {
+  return {{PageColumn::kName, "Location"},
+          {PageColumn::kType, "Type"},
+          {PageColumn::kIp, "IP"},
+          {PageColumn::kMac, "MAC"},
+          {PageColumn::kWorkMode, "OperationMode"},
+          {PageColumn::kSsid, "SSID"},
+          {PageColumn::kChannel, "Channel"},
+          {PageColumn::kVersion, "Version"},
+          {PageColumn::kTransparentBridge, "Transparent bridge"},
+          {PageColumn::kTdma, "RV-SYNC"},
+          {PageColumn::kUpTime, "Time"}};
+}
+
+// Sentences of a hint as one line on `err`.
+void PrintHint(const std::vector<std::string>& sentences, std::ostream& err) {
+  err << "devicectl:";
+  for (const std::string& sentence : sentences) err << " " << sentence;
+  err << "\n";
 }
 
 // Every stored row in one query, ordered by address: the engine may still
-// be adding rows, and one page holding all of them is one consistent view.
+// be adding rows, and one query is one consistent view.
 std::vector<ap_info_stu> StoredDevices(CSqlManagement& store) {
   std::vector<ap_info_stu> devices;
-  int pages = 0, total = 0;
-  if (!store.QueryDevicePage(1, std::numeric_limits<int>::max(), 1, 1, "", devices, pages, total)) {
-    return {};
-  }
+  if (!store.QueryDeviceList(1, 1, "", devices)) return {};
   return devices;
 }
 
@@ -69,11 +89,16 @@ int RunAdapters(const CommandCall& call) {
   } else {
     PrintAdapterTable(adapters, call.out);
   }
+  if (adapters.empty()) PrintHint(NoAdapterText(), call.err);
   return kExitSuccess;
 }
 
 int RunSearch(const CommandCall& call) {
   if (!NoPositional(call.arguments, call.err)) return kExitUsage;
+  if (call.arguments.Has("--json") && call.arguments.Has("--csv")) {
+    call.err << "devicectl: search prints --json or --csv, not both\n";
+    return kExitUsage;
+  }
   int seconds = kDefaultSearchSeconds;
   if (!ReadNumber(call.arguments, "--seconds", 0, 86400, seconds, call.err)) return kExitUsage;
   if (!call.resources.Open(call.err)) return kExitFailure;
@@ -86,10 +111,16 @@ int RunSearch(const CommandCall& call) {
   std::vector<ap_info_stu> devices = StoredDevices(call.resources.store());
   const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
   devices.insert(devices.end(), announced.begin(), announced.end());
+  // An interrupted search is no proof that nothing answers.
+  if (devices.empty() && !call.stop.stop_requested()) {
+    PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);
+  }
   if (call.arguments.Has("--json")) {
     const DeviceJsonOptions options{call.arguments.Has("--show-keys")};
     PrintJsonArray(
         devices, [&](const ap_info_stu& device) { return DeviceJson(device, options); }, call.out);
+  } else if (call.arguments.Has("--csv")) {
+    WriteDeviceListCsv(call.out, StatusListColumns(), devices);
   } else {
     PrintDeviceTable(devices, call.out);
   }
@@ -104,6 +135,8 @@ const DevicectlCommand kAdaptersCommand = {
     "the local adapters as the device engine sees them",
     "Usage: devicectl adapters [--json]\n"
     "Lists the local network adapters and IPv4 addresses the device engine uses.\n"
+    "Only physical (PCI or USB) adapters count; name virtual ones in\n"
+    "HOSTNICS_INCLUDE=name1,name2 to use them. Without any, says so on stderr.\n"
     "  --json   print a JSON array of adapter objects\n",
     "",
     "--json",
@@ -113,17 +146,21 @@ const DevicectlCommand kAdaptersCommand = {
 
 const DevicectlCommand kSearchCommand = {
     "search",
-    "search [--seconds N] [--json]",
+    "search [--seconds N] [--json|--csv]",
     "search for devices for N seconds and list them",
-    "Usage: devicectl search [--seconds N] [--json [--show-keys]]\n"
+    "Usage: devicectl search [--seconds N] [--json [--show-keys] | --csv]\n"
     "Searches the local network for devices for N seconds (default 10), sending a\n"
-    "new search every 3 seconds, then lists every device found.\n"
+    "new search every 3 seconds, then lists every device found. When none\n"
+    "answered, says on stderr what to check and which adapters were searched;\n"
+    "the exit status is 0 all the same.\n"
     "  --seconds N   how long to search (0 to 86400)\n"
     "  --json        print a JSON array of device objects keyed by column name;\n"
     "                the WPA-PSK, WEP and RADIUS keys show as ********\n"
-    "  --show-keys   print those keys in clear\n",
+    "  --show-keys   print those keys in clear\n"
+    "  --csv         print CSV (UTF-8 with a byte-order mark) with the columns of\n"
+    "                the program's Status page\n",
     "--seconds",
-    "--json --show-keys",
+    "--json --show-keys --csv",
     false,
     RunSearch,
 };

@@ -1,6 +1,7 @@
 #include "protocol/subnet.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -20,6 +21,16 @@ std::string Text(uint32_t number) {
                             static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
   return IpText(bytes);
 }
+
+// The prefix length of a contiguous mask, or -1.
+int PrefixLength(uint32_t mask) {
+  const int ones = std::countl_one(mask);
+  return ones + std::countr_zero(mask) == 32 ? ones : -1;
+}
+
+constexpr int kDefaultPrefix = 24;
+// A /31 or /32 has no host besides the device for the PC.
+constexpr int kLongestUsablePrefix = 30;
 
 }  // namespace
 
@@ -44,4 +55,37 @@ std::vector<std::string> DirectedBroadcasts(const std::vector<HostNicsInfo>& ada
     }
   }
   return broadcasts;
+}
+
+std::string SuggestAddressInSubnet(std::string_view deviceIp, std::string_view deviceMask,
+                                   std::string_view deviceGateway,
+                                   const std::unordered_set<std::string>& taken) {
+  if (IsUnset(deviceIp)) return {};
+  int prefix = IsUnset(deviceMask) ? -1 : PrefixLength(Number(deviceMask));
+  if (prefix < 1 || prefix > kLongestUsablePrefix) prefix = kDefaultPrefix;
+  const uint32_t mask = ~uint32_t{0} << (32 - prefix);
+  const uint32_t network = Number(deviceIp) & mask;
+  const uint32_t broadcast = network | ~mask;
+  const uint32_t device = Number(deviceIp);
+  const uint32_t gateway = IsUnset(deviceGateway) ? device : Number(deviceGateway);
+
+  std::string text;
+  const auto isFree = [&](uint32_t host) {
+    text = Text(host);
+    return host != device && host != gateway && !taken.contains(text);
+  };
+  // Each host passed over is used, so the walk ends after taken.size() + 3
+  // steps even in a /1.
+  for (uint32_t host = broadcast - 2; host >= network + 2 && host <= broadcast - 2; --host) {
+    if (isFree(host)) return CidrText(text, Text(mask));
+  }
+  for (const uint32_t host : {broadcast - 1, network + 1}) {
+    if (isFree(host)) return CidrText(text, Text(mask));
+  }
+  return {};
+}
+
+std::string CidrText(std::string_view ip, std::string_view mask) {
+  const int prefix = PrefixLength(Number(mask));
+  return std::string(ip) + "/" + (prefix >= 0 ? std::to_string(prefix) : std::string(mask));
 }

@@ -21,6 +21,8 @@ namespace {
 constexpr int kExecuteAttempts = 3;
 constexpr std::size_t kMaxScanEntries = 32;
 constexpr const char* kDatabaseFileName = "data.db";
+// SQLite reads every row for a negative LIMIT.
+constexpr int64_t kAllRows = -1;
 
 // Sort keys of the site survey list; any other key sorts by MAC.
 constexpr const char* kScanSortColumns[] = {"mac", "ssid", "channel", "secure_mode", "signal"};
@@ -141,6 +143,44 @@ struct CSqlManagement::Impl {
       if (!statement || !bind(*statement)) return false;
       return statement->Run() && database.Changes() > 0;
     });
+  }
+
+  // The matching devices in the key's order, `limit` rows (kAllRows: every
+  // one) from `offset` on, and the number of matching rows. A negative
+  // offset reads no rows, only the number.
+  bool ReadDeviceRows(int sortKey, bool ascending, const std::string& searchText, int64_t limit,
+                      int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
+    // A C string's search text ends at its first zero byte.
+    const std::string_view search(searchText.c_str());
+    const std::string pattern = ContainsPattern(search);
+    const std::string countSql = DeviceCountStatement(search);
+    const std::string pageSql = DevicePageStatement(sortKey, ascending, search);
+
+    Operation operation(*this);
+    matching = -1;
+    if (offset >= 0) {
+      auto rows = database.Statement(pageSql);
+      if (!rows || (!search.empty() && !rows->Bind(1, pattern)) || !rows->Bind(2, limit) ||
+          !rows->Bind(3, offset)) {
+        return false;
+      }
+      if (limit > 0) records.reserve(static_cast<std::size_t>(std::min<int64_t>(limit, 128)));
+      const bool read = rows->ForEachRow([&](const SqliteStatement& row) {
+        matching = row.ColumnInt(0);
+        ReadDeviceRow(row, records.emplace_back(ap_info_stu{}), 1);
+      });
+      if (!read) return false;
+    }
+    if (records.empty()) {
+      // A page past the end still tells how many rows match.
+      auto count = database.Statement(countSql);
+      if (!count || (!search.empty() && !count->Bind(1, pattern)) ||
+          count->Step() != SqliteStatement::StepResult::kRow) {
+        return false;
+      }
+      matching = count->ColumnInt(0);
+    }
+    return true;
   }
 };
 
@@ -450,39 +490,13 @@ bool CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, 
                                      const std::string& searchText, std::vector<ap_info_stu>& page,
                                      int& pageCount, int& total) {
   if (pageSize <= 0) return false;
-  // A C string's search text ends at its first zero byte.
-  const std::string_view search(searchText.c_str());
-  const std::string pattern = ContainsPattern(search);
-  const std::string countSql = DeviceCountStatement(search);
-  const std::string pageSql = DevicePageStatement(sortKey, ascending != 0, search);
-
-  Impl::Operation operation(*impl_);
-  SqliteDatabase& database = impl_->database;
   int64_t matching = -1;
   std::vector<ap_info_stu> records;
-  if (pageNumber >= 1) {
-    auto rows = database.Statement(pageSql);
-    if (!rows || (!search.empty() && !rows->Bind(1, pattern)) ||
-        !rows->Bind(2, int64_t{pageSize}) || !rows->Bind(3, (int64_t{pageNumber} - 1) * pageSize)) {
-      return false;
-    }
-    records.reserve(static_cast<std::size_t>(std::min(pageSize, 128)));
-    const bool read = rows->ForEachRow([&](const SqliteStatement& row) {
-      matching = row.ColumnInt(0);
-      ReadDeviceRow(row, records.emplace_back(ap_info_stu{}), 1);
-    });
-    if (!read) return false;
+  const int64_t offset = pageNumber >= 1 ? (int64_t{pageNumber} - 1) * pageSize : -1;
+  if (!impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, pageSize, offset, records,
+                             matching)) {
+    return false;
   }
-  if (records.empty()) {
-    // A page past the end still tells how many rows match.
-    auto count = database.Statement(countSql);
-    if (!count || (!search.empty() && !count->Bind(1, pattern)) ||
-        count->Step() != SqliteStatement::StepResult::kRow) {
-      return false;
-    }
-    matching = count->ColumnInt(0);
-  }
-
   page.insert(page.end(), records.begin(), records.end());
   pageCount = static_cast<int>(matching / pageSize + (matching % pageSize != 0 ? 1 : 0));
   total += static_cast<int>(matching);
@@ -494,5 +508,16 @@ bool CSqlManagement::CountDevices(int& count) {
   auto statement = impl_->database.Statement(DeviceCountStatement(""));
   if (!statement || statement->Step() != SqliteStatement::StepResult::kRow) return false;
   count = static_cast<int>(statement->ColumnInt(0));
+  return true;
+}
+
+bool CSqlManagement::QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
+                                     std::vector<ap_info_stu>& devices) {
+  int64_t matching = -1;
+  std::vector<ap_info_stu> records;
+  if (!impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, kAllRows, 0, records, matching)) {
+    return false;
+  }
+  devices.insert(devices.end(), records.begin(), records.end());
   return true;
 }

@@ -76,6 +76,10 @@ class CSqlManagement {
   // The number of stored devices, whatever a search matches: one count over
   // the table's key.
   bool CountDevices(int& count);
+  // Every device matching the search text, in the order of QueryDevicePage
+  // (the pages one after another). Appends them to `devices`.
+  bool QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
+                       std::vector<ap_info_stu>& devices);
 
  private:
   struct Impl;

@@ -16,4 +16,5 @@ struct GridCell {
   int image = -1;  // index into the grid's image list, -1 for none
   bool checkBox = false;
   bool checked = false;
+  QString tip;  // shown when the mouse rests on the cell; empty for none
 };

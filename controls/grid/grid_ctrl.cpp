@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include "controls/grid/grid_cell_delegate.h"
@@ -48,6 +49,37 @@ void CGridCtrl::DeleteNonFixedRows() { model_->DeleteBodyRows(); }
 const GridCell* CGridCtrl::Cell(int row, int column) const { return model_->Cell(row, column); }
 
 namespace {
+// Tips wider than this are broken into lines.
+constexpr int kTipWidth = 480;
+
+// The tip broken into lines of at most kTipWidth pixels (between words, or
+// anywhere in Chinese), since a tip is never wrapped by itself.
+QString WrappedTip(const QString& tip, const QFont& font) {
+  QStringList lines;
+  for (const QString& paragraph : tip.split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty()) {
+      lines << QString();
+      continue;
+    }
+    QTextLayout layout(paragraph, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(kTipWidth);
+      lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The tip as rich text that keeps those lines: a device's name is shown as
+// it stands, never taken for markup, and the tip does not wrap it again.
+QString TipMarkup(const QString& tip) {
+  QString lines = WrappedTip(tip, QToolTip::font()).toHtmlEscaped();
+  lines.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+  return QStringLiteral("<p style='white-space:pre'>") + lines + QStringLiteral("</p>");
+}
+
 template <typename Change>
 void ChangeCell(CGridModel* model, int row, int column, Change change) {
   if (GridCell* cell = model->Cell(row, column)) {
@@ -93,6 +125,10 @@ int CGridCtrl::GetItemData(int row, int column) const {
 
 void CGridCtrl::SetItemImage(int row, int column, int image) {
   ChangeCell(model_, row, column, [&](GridCell& cell) { cell.image = image; });
+}
+
+void CGridCtrl::SetItemTip(int row, int column, const QString& tip) {
+  ChangeCell(model_, row, column, [&](GridCell& cell) { cell.tip = tip; });
 }
 
 void CGridCtrl::SetCellCheckBox(int row, int column, bool checkBox) {
@@ -214,6 +250,7 @@ QString CGridCtrl::TitleTipAt(const QPoint& viewportPoint) const {
   const QModelIndex at = indexAt(viewportPoint);
   if (!at.isValid()) return QString();
   const GridCell* cell = model_->Cell(at.row() + 1, at.column());
+  if (cell && !cell->tip.isEmpty()) return cell->tip;
   if (!cell || cell->text.isEmpty()) return QString();
   const QRect area = visualRect(at);
   int room = area.width() - 2 * kGridTextMargin;
@@ -231,7 +268,7 @@ bool CGridCtrl::viewportEvent(QEvent* event) {
     if (tip.isEmpty()) {
       QToolTip::hideText();
     } else {
-      QToolTip::showText(help->globalPos(), tip, viewport());
+      QToolTip::showText(help->globalPos(), TipMarkup(tip), viewport());
     }
     return true;
   }

@@ -49,6 +49,8 @@ class CGridCtrl : public QTableView {
   void SetItemData(int row, int column, int value);
   int GetItemData(int row, int column) const;
   void SetItemImage(int row, int column, int image);
+  // A tip the cell shows when the mouse rests on it, before its cut text.
+  void SetItemTip(int row, int column, const QString& tip);
   void SetCellCheckBox(int row, int column, bool checkBox = true);
   bool IsCellCheckBox(int row, int column) const;
   void SetCheck(int row, int column, bool checked);
@@ -73,8 +75,8 @@ class CGridCtrl : public QTableView {
   int SortColumn() const;
   bool SortAscending() const;
 
-  // The full text as a tip when the cell at the viewport point cuts it, else
-  // empty.
+  // The cell's own tip at the viewport point; else its full text when the
+  // cell cuts it; else empty.
   QString TitleTipAt(const QPoint& viewportPoint) const;
 
   // Makes the grid act on a click of a cell (row 0 is the header), as the

@@ -28,6 +28,7 @@ void CDeviceSearchRun::Toggle() {
 
 void CDeviceSearchRun::Start() {
   running_ = true;
+  emit started();
   CDeviceEngine& engine = services_.Engine();
   engine.ReleaseAnnounced();
   engine.DropAnnounced();
@@ -54,6 +55,7 @@ void CDeviceSearchRun::Stop() {
   button_.setText(Tr("Search"));
   Lock(false);
   page_.RefreshPage();
+  emit finished();
 }
 
 void CDeviceSearchRun::Lock(bool running) {

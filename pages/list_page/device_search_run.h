@@ -39,6 +39,12 @@ class CDeviceSearchRun : public QObject {
   // Test seam: the tick's period.
   void SetTickInterval(int milliseconds) { timer_.setInterval(milliseconds); }
 
+ signals:
+  // A run begins, before its first refresh; a run has ended and the page
+  // shows its stored page again.
+  void started();
+  void finished();
+
  private:
   void Start();
   void Stop();

@@ -1,12 +1,5 @@
 #include "pages/list_page/list_columns.h"
 
-#include "store/device_text.h"
-#include "store/record_text.h"
-
-namespace {
-QString FromStd(const std::string& text) { return QString::fromStdString(text); }
-}  // namespace
-
 int SortKeyOfColumn(ListColumns columns, int column) {
   if (column < 0 || column >= static_cast<int>(columns.size())) return kDefaultSortKey;
   const int key = columns[column].sortKey;
@@ -26,40 +19,5 @@ int ColumnOf(ListColumns columns, PageColumn content) {
 }
 
 QString DeviceCellText(PageColumn content, const ap_info_stu& record) {
-  switch (content) {
-    case PageColumn::kName:
-      return FromStd(AreaText(record.ap_name, record.ap_name_len));
-    case PageColumn::kType:
-      return FromStd(ModelText(record.ap_type));
-    case PageColumn::kIp:
-      return FromStd(IpText(record.ip));
-    case PageColumn::kMac:
-      return FromStd(TerminatedText(record.mac));
-    case PageColumn::kWorkMode:
-      return FromStd(WorkModeText(record.work_mode));
-    case PageColumn::kSsid:
-      return FromStd(AreaText(record.ssid, record.ssid_len));
-    case PageColumn::kChannel:
-      return FromStd(ChannelText(record.channel));
-    case PageColumn::kVersion:
-      return FromStd(AreaText(record.version, record.version_len));
-    case PageColumn::kTransparentBridge:
-      return FromStd(
-          TransparentBridgeText(record.ap_type, record.work_mode, record.bridge_transparent));
-    case PageColumn::kTdma:
-      return FromStd(TdmaText(record.ap_type, record.tdmaEn));
-    case PageColumn::kUpTime:
-      return FromStd(UpTimeText(record.up_time));
-    case PageColumn::kSecureMode:
-      return FromStd(SecureModeText(record.secure_mode));
-    case PageColumn::kPower:
-      return QString::number(record.tx_power);
-    case PageColumn::kStatus:
-      return FromStd(StatusText(record.ap_status));
-    case PageColumn::kCheckBox:
-    case PageColumn::kSerial:
-    case PageColumn::kOperate:
-      return QString();
-  }
-  return QString();
+  return QString::fromStdString(DeviceColumnText(content, record));
 }

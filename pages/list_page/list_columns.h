@@ -7,27 +7,7 @@
 #include <span>
 
 #include "store/ap_info_stu.h"
-
-// What a grid column of a list page shows.
-enum class PageColumn {
-  kCheckBox,
-  kSerial,
-  kName,
-  kType,
-  kIp,
-  kMac,
-  kWorkMode,
-  kSsid,
-  kChannel,
-  kVersion,
-  kTransparentBridge,
-  kTdma,
-  kUpTime,
-  kSecureMode,
-  kPower,
-  kStatus,
-  kOperate,  // the picture that opens the device's web page
-};
+#include "store/device_list_text.h"
 
 inline constexpr int kUnsortable = -1;
 // The key of columns the table gives no key: the IP address.
@@ -48,6 +28,5 @@ bool IsSortableColumn(ListColumns columns, int column);
 // The grid column showing `content`, or -1.
 int ColumnOf(ListColumns columns, PageColumn content);
 
-// The cell text of a record in a column; empty for the check box, the serial
-// number and the picture columns, which the page fills itself.
+// DeviceColumnText as the grid shows it.
 QString DeviceCellText(PageColumn content, const ap_info_stu& record);

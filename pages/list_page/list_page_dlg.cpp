@@ -1,13 +1,24 @@
 #include "pages/list_page/list_page_dlg.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <sstream>
 #include <unordered_set>
 #include <utility>
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/message_box.h"
+#include "controls/save_file_dialog.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
@@ -15,13 +26,28 @@
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
+#include "operations/reach_hints.h"
 #include "pages/page_services.h"
+#include "protocol/device_engine.h"
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
 
 namespace {
+// The address of a device that no local subnet holds.
+const QColor kUnreachableText(0xa4, 0x16, 0x1a);
+const QColor kUnreachableBackground(0xfa, 0xd2, 0xd2);
+
+// Where the last export went this session; the documents folder at first.
+QString& ExportFolder() {
+  static QString folder = [] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+  }();
+  return folder;
+}
+
 QLabel* SkinPicture(QWidget* parent, const char* id, const QString& path, const QRect& at) {
   auto* picture = new QLabel(parent);
   picture->setObjectName(QString::fromLatin1(id));
@@ -45,7 +71,8 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
       pageSize_(new QComboBox(this)),
       refresh_(new CTButtonPicture(this)),
       paging_(new CTMultiPages(this)),
-      count_(new CTStatic(this)) {
+      count_(new CTStatic(this)),
+      export_(new CTButtonPicture(this)) {
   SetFillBackground(true);
   SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   resize(915, 605);
@@ -100,10 +127,17 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
   connect(refresh_, &QAbstractButton::clicked, this, [this] { Refresh(state_.pageNumber); });
 
   paging_->setObjectName(QStringLiteral("1016"));
-  paging_->setGeometry(505, 538, 400, 30);
+  paging_->setGeometry(505, 538, 310, 30);
   paging_->SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
   // The container routes a page choice back to this page's paging handler.
   paging_->SetNotify([this](int id, int page) { services_.SendPagingMessage(id, page); }, pageId_);
+
+  export_->setObjectName(QStringLiteral("export"));
+  export_->setGeometry(825, 539, 80, 28);
+  export_->SetImage(app_.SkinFile(app_.skin.searchButton));
+  StyleButton(app_.style, *export_, Tr("Export"));
+  export_->setToolTip(Tr("Save the whole list as a CSV file"));
+  connect(export_, &QAbstractButton::clicked, this, &CListPageDlg::OnExportButton);
 
   TranslateWindow(this);
 }
@@ -145,9 +179,16 @@ void CListPageDlg::Refresh(int pageNumber) {
   grid_->setUpdatesEnabled(false);
   grid_->DeleteNonFixedRows();
   records_ = std::move(records);
+  // Asked for only when some device cannot be reached.
+  std::optional<std::unordered_set<std::string>> knownAddresses;
   for (const ap_info_stu& record : records_) {
     const int row = grid_->AppendRow();
     FillRow(row, record, row + pageSize * (pageNumber - 1));
+    if (!services_.Engine().Reaches(IpText(record.ip))) {
+      if (!knownAddresses)
+        knownAddresses = KnownDeviceAddresses(services_.Engine(), services_.Store());
+      MarkUnreachable(row, record, *knownAddresses);
+    }
     if (ticked.count(TerminatedText(record.mac))) grid_->SetCheck(row, 0, true);
   }
   grid_->setUpdatesEnabled(true);
@@ -197,6 +238,21 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
     }
   }
   OnRowFilled(row, record);
+}
+
+void CListPageDlg::MarkUnreachable(int row, const ap_info_stu& record,
+                                   const std::unordered_set<std::string>& knownAddresses) {
+  const int column = ColumnOf(columns_, PageColumn::kIp);
+  if (column < 0) return;
+  if (const GridCell* cell = grid_->Cell(row, column)) {
+    QFont bold = cell->font.value_or(grid_->font());
+    bold.setBold(true);
+    grid_->SetItemFont(row, column, bold);
+  }
+  grid_->SetItemFgColour(row, column, kUnreachableText);
+  grid_->SetItemBkColour(row, column, kUnreachableBackground);
+  grid_->SetItemTip(row, column,
+                    QString::fromStdString(OutsideEverySubnetText(record, knownAddresses)));
 }
 
 void CListPageDlg::OnCellClicked(int row, int column) {
@@ -280,4 +336,90 @@ int CListPageDlg::ExecWithoutAutomaticRefresh(QDialog& dialog) {
   const int result = dialog.exec();
   services_.SetAutomaticRefresh(true);
   return result;
+}
+
+bool CListPageDlg::CheckReachable(const std::vector<DeviceTarget>& devices) {
+  CDeviceEngine& engine = services_.Engine();
+  for (const DeviceTarget& device : devices) {
+    if (engine.Reaches(device.ip)) continue;
+    // The row's record knows the device's mask and gateway.
+    ap_info_stu record{};
+    const auto shown = std::find_if(records_.begin(), records_.end(), [&](const ap_info_stu& r) {
+      return TerminatedText(r.mac) == device.mac;
+    });
+    if (shown != records_.end()) {
+      record = *shown;
+    } else {
+      const IpBytes ip = ParseIpText(device.ip);
+      std::copy(ip.begin(), ip.end(), record.ip);
+    }
+    const QString name = DeviceCellText(PageColumn::kName, record);
+    const QString who = QString::fromStdString(device.ip) + QStringLiteral("  ") +
+                        QString::fromStdString(device.mac) +
+                        (name.isEmpty() ? QString() : QStringLiteral("  ") + name);
+    const std::string reason =
+        OutsideEverySubnetText(record, KnownDeviceAddresses(engine, services_.Store()));
+    ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                       who + QStringLiteral("\n\n") + QString::fromStdString(reason)});
+    return false;
+  }
+  return true;
+}
+
+std::vector<CsvColumn> CListPageDlg::ExportColumns() const {
+  std::vector<CsvColumn> columns;
+  for (const ListColumn& column : columns_) {
+    if (IsExportedColumn(column.content))
+      columns.push_back({column.content, Tr(column.header).toStdString()});
+  }
+  return columns;
+}
+
+bool CListPageDlg::ListedRecords(std::vector<ap_info_stu>& records) const {
+  if (!services_.Store().QueryDeviceList(SortKeyOfColumn(columns_, state_.sortColumn),
+                                         state_.Ascending() ? 1 : 0, state_.searchText, records)) {
+    return false;
+  }
+  const std::vector<ap_info_stu> extra = UnstoredRecords(state_.searchText, INT_MAX);
+  records.insert(records.end(), extra.begin(), extra.end());
+  return true;
+}
+
+void CListPageDlg::OnExportButton() {
+  const QString name =
+      QStringLiteral("devices-%1.csv")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+  const QString path =
+      AskSaveFileName(this, {Tr("Export device list"), QDir(ExportFolder()).filePath(name),
+                             Tr("CSV files (*.csv)"), QStringLiteral("csv")});
+  if (path.isEmpty()) return;
+  ExportFolder() = QFileInfo(path).absolutePath();
+  WriteExport(path);
+}
+
+bool CListPageDlg::WriteExport(const QString& path) {
+  std::vector<ap_info_stu> records;
+  if (!ListedRecords(records)) {
+    ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                       Tr("Failed to open database, unable to get data.")});
+    return false;
+  }
+  std::ostringstream csv;
+  WriteDeviceListCsv(csv, ExportColumns(), records);
+  const std::string bytes = csv.str();
+  // Written beside the file and renamed over it at the end, so a failure
+  // never leaves half a list in place of a good file.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+          static_cast<qint64>(bytes.size()) &&
+      file.commit()) {
+    return true;
+  }
+  ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                     Tr("The device list could not be written to %s.")
+                             .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)) +
+                         QStringLiteral("\n\n") + file.errorString(),
+                     true});
+  return false;
 }

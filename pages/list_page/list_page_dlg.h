@@ -11,12 +11,19 @@
 // device (by MAC) is listed again, so a periodic refresh never unticks what
 // the user chose for a command.
 //
+// Every list page can export its whole list (all pages, filtered and sorted
+// as shown) to a CSV file, with the page's columns as the grid shows them.
+// A row whose device is in no local subnet is marked, with the reason as the
+// tip of its address, and commands check their devices with CheckReachable
+// before anything is sent.
+//
 // Reaches the store and the container through its page services; owns its
 // child widgets. User-interface thread only.
 
 #include <QString>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/container_page.h"
@@ -24,6 +31,7 @@
 #include "operations/device_target.h"
 #include "pages/list_page/list_columns.h"
 #include "pages/list_page/list_page_state.h"
+#include "store/device_list_csv.h"
 
 struct CApplicationApp;
 class CPageServices;
@@ -70,7 +78,19 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   QComboBox* PageSizeList() const { return pageSize_; }
   CTMultiPages* Paging() const { return paging_; }
   CTStatic* CountText() const { return count_; }
+  CTButtonPicture* ExportButton() const { return export_; }
   ListColumns Columns() const { return columns_; }
+
+  // Export: asks for a file and writes the whole list to it; a failure is
+  // shown in a message box.
+  void OnExportButton();
+  // Every record of the list in its order (the stored devices that match the
+  // search text, then the rows the page adds), as the pages show them one
+  // after another. False when the store cannot answer.
+  bool ListedRecords(std::vector<ap_info_stu>& records) const;
+  // The columns an exported file holds, with their headers in the current
+  // language.
+  std::vector<CsvColumn> ExportColumns() const;
 
  protected:
   // Rows after the stored ones on a page with room left; at most `room`.
@@ -82,6 +102,11 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   virtual void OnBodyClick(int /*row*/, int /*column*/) {}
   // A body row has been written from its record; a page may restyle cells.
   virtual void OnRowFilled(int /*row*/, const ap_info_stu& /*record*/) {}
+
+  // True when every device can be sent to; otherwise shows why the first
+  // that cannot be reached cannot, and returns false. Commands call it with
+  // their selection before they open a form or send.
+  bool CheckReachable(const std::vector<DeviceTarget>& devices);
 
   // The kept record of a row, for a page that changed what the row shows.
   ap_info_stu* MutableRowRecord(int row);
@@ -101,6 +126,10 @@ class CListPageDlg : public CTDialog, public CContainerPage {
 
  private:
   void FillRow(int row, const ap_info_stu& record, int serial);
+  // Marks the address of a device in no local subnet, with the reason as tip.
+  void MarkUnreachable(int row, const ap_info_stu& record,
+                       const std::unordered_set<std::string>& knownAddresses);
+  bool WriteExport(const QString& path);
   void OnCellClicked(int row, int column);
   // The header box ticks or clears the rows of the page shown, and shows
   // ticked exactly when the page has rows and every one is ticked.
@@ -123,4 +152,5 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   CTButtonPicture* refresh_;
   CTMultiPages* paging_;
   CTStatic* count_;
+  CTButtonPicture* export_;
 };

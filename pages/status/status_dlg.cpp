@@ -6,7 +6,9 @@
 #include "app/application_app.h"
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/grid/grid_note.h"
 #include "controls/message_box.h"
+#include "controls/skin_font.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_picture.h"
@@ -16,6 +18,7 @@
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "i18n/window_translation.h"
 #include "operations/ip_range_operation.h"
+#include "operations/reach_hints.h"
 #include "operations/rename_operation.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
@@ -62,7 +65,11 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
       setBridgeButton_(AddCommandButton("1005", TextKey("Set Bridge"), 230)),
       rvSyncButton_(AddCommandButton("1006", TextKey("RV-SYNC"), 340)),
       animation_(new CTPicture(this)),
-      searchRun_(new CDeviceSearchRun(*this, services, *searchButton_, *animation_)) {
+      searchRun_(new CDeviceSearchRun(*this, services, *searchButton_, *animation_)),
+      note_(new CGridNote(
+          *Grid(),
+          SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight),
+          ToQColor(app.style.StaticFontTextColor))) {
   setObjectName(QStringLiteral("CStatusDlg"));
   connect(searchButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSearchButton);
   connect(setIpButton_, &QAbstractButton::clicked, this, &CStatusDlg::OnSetIpButton);
@@ -73,6 +80,8 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
   animation_->move(455, 12);
   animation_->LoadPicture(app.SkinFile(app.skin.waitSearch));
   animation_->hide();
+  connect(searchRun_, &CDeviceSearchRun::started, this, [this] { note_->Clear(); });
+  connect(searchRun_, &CDeviceSearchRun::finished, this, &CStatusDlg::ShowWhyNothingAnswered);
 
   commandRefresh_.setSingleShot(true);
   commandRefresh_.setInterval(kCommandRefreshMs);
@@ -112,6 +121,14 @@ void CStatusDlg::OnSearchTick() { searchRun_->Tick(); }
 bool CStatusDlg::IsSearching() const { return searchRun_->IsRunning(); }
 int CStatusDlg::SearchTicks() const { return searchRun_->Ticks(); }
 
+void CStatusDlg::ShowWhyNothingAnswered() {
+  if (Grid()->GetRowCount() > 1) return;
+  QStringList lines;
+  for (const std::string& line : NoDeviceAnsweredText(services_.Engine().RefreshAdapters()))
+    lines << QString::fromStdString(line);
+  note_->SetNote(lines.join(QLatin1Char('\n')));
+}
+
 void CStatusDlg::OnBodyClick(int row, int column) {
   const ap_info_stu* device = RowRecord(row);
   const bool announced = !device || device->ap_status == kStatusAnnounced;
@@ -134,6 +151,8 @@ void CStatusDlg::OnEditEnded(int row, int column) {
   ap_info_stu* record = MutableRowRecord(row);
   if (record && column == kNameColumn && name != oldName_) {
     if (name.isEmpty()) {
+      grid.SetItemText(row, column, oldName_);
+    } else if (!CheckReachable({TargetOf(*record)})) {
       grid.SetItemText(row, column, oldName_);
     } else if (const CheckResult check = CheckDeviceName(name.toStdU16String(), record->ap_type);
                !check.passed) {
@@ -174,6 +193,7 @@ void CStatusDlg::OnSetIpButton() {
     Warn(TextKey("Please select the devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CDeviceEngine* engine = &services_.Engine();
   CountdownEngine searches{[engine] { engine->ReleaseAnnounced(); },
                            [engine] { engine->SearchDevices(); }};
@@ -194,6 +214,7 @@ void CStatusDlg::OnSetBridgeButton() {
     Warn(TextKey("Please select configurable devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CBridgeSetMultiDlg form(app_, FirstSelectedRecord(selection).bridge_transparent, this);
   RunSwitchCommand(form, selection, DeviceSwitch::kTransparentBridge, bridgeSender_);
 }
@@ -204,6 +225,7 @@ void CStatusDlg::OnRvSyncButton() {
     Warn(TextKey("Please select configurable devices!"));
     return;
   }
+  if (!CheckReachable(selection)) return;
   CRvsyncenSetMultiDlg form(app_, FirstSelectedRecord(selection).tdmaEn, this);
   RunSwitchCommand(form, selection, DeviceSwitch::kRvSync, tdmaSender_);
 }

@@ -14,6 +14,12 @@
 // thread of its own kind; the switches and the rename refresh the list 2 s
 // after sending.
 //
+// Before a command opens its form or a rename is sent, its devices are
+// checked: a device in no local subnet cannot be reached, and the page says
+// so and why instead of sending into the void. A search that ends with the
+// list empty leaves a note over the grid: what to check, and which network
+// cards were searched.
+//
 // Talks to the engine, the store, the menu and the container through its page
 // services; owns its widgets and its sender threads, which it joins when it
 // closes. User-interface thread only.
@@ -26,6 +32,7 @@
 #include "pages/list_page/list_page_dlg.h"
 
 class CTPicture;
+class CGridNote;
 class CSwitchSetMultiDlg;
 
 class CStatusDlg : public CListPageDlg {
@@ -63,6 +70,8 @@ class CStatusDlg : public CListPageDlg {
   CTButtonPicture* SetBridgeButton() const { return setBridgeButton_; }
   CTButtonPicture* RvSyncButton() const { return rvSyncButton_; }
   CTPicture* Animation() const { return animation_; }
+  // The note over an empty list after a search; hidden otherwise.
+  CGridNote* Note() const { return note_; }
 
  protected:
   std::vector<ap_info_stu> UnstoredRecords(const std::string& searchText, int room) const override;
@@ -70,6 +79,8 @@ class CStatusDlg : public CListPageDlg {
 
  private:
   void OnEditEnded(int row, int column);
+  // After a search that found nothing: what to check, and the adapters searched.
+  void ShowWhyNothingAnswered();
   // Runs a command's modal form with the container's automatic refresh off,
   // then refreshes; the form's result.
   int RunForm(QDialog& form);
@@ -85,6 +96,7 @@ class CStatusDlg : public CListPageDlg {
   CTButtonPicture* rvSyncButton_;
   CTPicture* animation_;
   CDeviceSearchRun* searchRun_;
+  CGridNote* note_;
   QTimer commandRefresh_;
   QString oldName_;
   // Declared last, so they are joined before the members they post to go.

@@ -4,8 +4,11 @@
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/grid/grid_note.h"
+#include "controls/skin_font.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
+#include "operations/reach_hints.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
 #include "settings/style_helpers.h"
@@ -27,7 +30,11 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
       app_(app),
       services_(services),
       grid_(new CGridCtrl(this)),
-      count_(new CTStatic(this)) {
+      count_(new CTStatic(this)),
+      note_(new CGridNote(
+          *grid_,
+          SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight),
+          ToQColor(app.style.StaticFontTextColor))) {
   setObjectName(QStringLiteral("CSystemToolDlg"));
   SetFillBackground(true);
   SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
@@ -77,4 +84,9 @@ void CSystemToolDlg::Fill() {
   }
   count_->setText(
       Tr("Adapter count:%d").replace(QStringLiteral("%d"), QString::number(adapters.size())));
+  QStringList note;
+  if (adapters.empty()) {
+    for (const std::string& line : NoAdapterText()) note << QString::fromStdString(line);
+  }
+  note_->SetNote(note.join(QLatin1Char('\n')));
 }

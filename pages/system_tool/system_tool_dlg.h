@@ -3,7 +3,8 @@
 // the device engine sees them, with their description, hardware address and
 // IPv4 addresses, refreshed every five seconds while the page exists (shown or
 // hidden). Each refresh asks the engine again, which also keeps the engine's
-// own adapter address list current.
+// own adapter address list current. Without any usable adapter a note over
+// the empty grid says what that means and how to admit a virtual one.
 //
 // Reaches the engine through its page services. User-interface thread only.
 
@@ -18,6 +19,7 @@ struct CApplicationApp;
 class CPageServices;
 class CGridCtrl;
 class CTStatic;
+class CGridNote;
 
 class CSystemToolDlg : public CTDialog, public CContainerPage {
   Q_OBJECT
@@ -29,12 +31,14 @@ class CSystemToolDlg : public CTDialog, public CContainerPage {
   // Reads the adapters and rewrites the grid and the count.
   void Fill();
   CGridCtrl* Grid() const { return grid_; }
+  CGridNote* Note() const { return note_; }
 
  private:
   const CApplicationApp& app_;
   CPageServices& services_;
   CGridCtrl* grid_;
   CTStatic* count_;
+  CGridNote* note_;
   QTimer timer_;
 };
 

@@ -60,6 +60,7 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
         "set-ip 00:11:22:33:44:55 00:11:22:33:44:56 --first 10.0.0.2 --mask 255.0.0.0",
         "upgrade 00:11:22:33:44:55",
         "upgrade --file fw.Bin 00:11:22:33:44:55",
+        "search --json --csv",
         "reboot 00:11:22:33:44:55 00:11:22:33:44:55",
         "configure",
         "configure 00:11:22:33:44:55 --security wpa3",
@@ -132,17 +133,44 @@ TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME / "data.db"));
 }
 
-TEST(Devicectl, SearchInAnEmptyNetworkListsNothing) {
+// In a network namespace of its own the PC has only its loopback, which is no
+// physical adapter: nothing answers a search, and both commands say why on
+// stderr, in one line, while their output stays what a script reads.
+TEST(Devicectl, SearchInAnEmptyNetworkListsNothingAndSaysWhy) {
   if (geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
   }
   TempDirectory dir;
+  const std::string noCard =
+      "No physical network card of this PC has an IPv4 address: searches go to 255.255.255.255 "
+      "only, and no device can be configured. Virtual network cards are left out. To use one, "
+      "start the program with HOSTNICS_INCLUDE=name1,name2 (the names of the cards, separated "
+      "by commas).";
+  const std::string noAnswer =
+      "devicectl: No device answered. Check the cable, and that no firewall blocks UDP ports "
+      "9785 to 9788. " +
+      noCard + "\n";
+
   const CommandResult json = Devicectl(dir, "search --seconds 0 --json", "unshare --net");
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, noAnswer);
   const CommandResult table = Devicectl(dir, "search --seconds 0", "unshare --net");
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_NE(table.out.find("0 devices"), std::string::npos) << table.out;
+  const CommandResult csv = Devicectl(dir, "search --seconds 0 --csv", "unshare --net");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out,
+            "\xEF\xBB\xBFLocation,Type,IP,MAC,OperationMode,SSID,Channel,Version,Transparent "
+            "bridge,RV-SYNC,Time\r\n");
+  EXPECT_EQ(csv.err, noAnswer);
+
+  for (const char* args : {"adapters", "adapters --json"}) {
+    const CommandResult adapters = Devicectl(dir, args, "unshare --net");
+    EXPECT_EQ(adapters.status, 0) << args;
+    EXPECT_EQ(adapters.out, std::string(args).ends_with("json") ? "[]\n" : "") << args;
+    EXPECT_EQ(adapters.err, "devicectl: " + noCard + "\n") << args;
+  }
 }
 
 // Starts devicectl in a network namespace of its own (nothing leaves the

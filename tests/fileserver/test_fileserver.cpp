@@ -304,12 +304,24 @@ TEST_F(FileServerTest, LogsOneLinePerTransfer) {
   if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
   ASSERT_EQ(RunCommand("curl -sf -o " + Out("copy").string() + " " + Url("fw.bin")), 0);
   server_.Stop();
+  // Tests running beside this one may probe its port for servers of their
+  // own: their requests add lines of their own (a refusal, or probe.txt).
   const std::string log = server_.Log();
-  // The start-up probe and the fetch, nothing else.
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
-  EXPECT_NE(log.find("\"probe.txt\" "), std::string::npos) << log;
-  EXPECT_NE(log.find("127.0.0.1:"), std::string::npos);
-  EXPECT_NE(log.find("\"fw.bin\" 1048577 bytes in "), std::string::npos) << log;
+  std::istringstream lines(log);
+  int fetches = 0, probes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.find("127.0.0.1:"), std::string::npos) << line;
+    if (line.find("\"fw.bin\" ") != std::string::npos) {
+      ++fetches;
+      EXPECT_NE(line.find("\"fw.bin\" 1048577 bytes in "), std::string::npos) << line;
+    } else if (line.find("\"probe.txt\" ") != std::string::npos) {
+      ++probes;
+    } else {
+      EXPECT_NE(line.find("refused: File not found"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(fetches, 1) << log;
+  EXPECT_GE(probes, 1) << log;
   EXPECT_FALSE(fs::exists(served_ / "FileServer.log"));
 }
 

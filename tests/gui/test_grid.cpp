@@ -1,9 +1,12 @@
 // The grid: header row and body cells through the style helpers, check boxes,
 // pictures, in-place editing with its switch, sort indicator, texts wrapped to
-// their cells, title tips and columns resized by dragging.
+// their cells, title tips and the cells' own tips, and columns resized by
+// dragging.
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -255,6 +258,36 @@ class TestGrid : public QObject {
              QStringLiteral(
                  "a very long location name that cannot fit in the three lines this cell has"));
     QCOMPARE(grid.TitleTipAt(fits), QString());
+  }
+
+  // A cell's own tip comes before its cut text; the tip shows in lines of a
+  // readable width and shows a device's text as it stands, never as markup.
+  void ownTipsInLinesAndAsTheyStand() {
+    CGridCtrl grid;
+    Fill(grid, 2);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QString tip = QStringLiteral("<b>mast</b> ") + QString(40, QLatin1Char('x')) +
+                        QStringLiteral(
+                            " is a device whose reason to be shown here takes more "
+                            "than one line of any tip, however wide the screen.");
+    grid.SetItemTip(2, 1, tip);
+    const QPoint at = grid.visualRect(grid.model()->index(1, 1)).center();
+    QCOMPARE(grid.TitleTipAt(at), tip);
+
+    QHelpEvent rest(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &rest);
+    QLabel* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+        shown = qobject_cast<QLabel*>(widget);
+    }
+    QVERIFY(shown);
+    QVERIFY2(shown->text().contains(QLatin1String("&lt;b&gt;mast&lt;/b&gt;")),
+             qPrintable(shown->text()));
+    QVERIFY(shown->text().contains(QLatin1String("<br>")));
+    QVERIFY(shown->width() < 600);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "forms/ip_settings/ip_set_multi_dlg.h"
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "message_log.h"
+#include "modal_watcher.h"
 #include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
 #include "store/record_text.h"
@@ -115,15 +116,7 @@ class TestStatusCommands : public QObject {
   void commandsNeedTickedConfigurableDevices() {
     const MessageLog shown;
     // A form opening here would be a fault: close it and remember.
-    bool formOpened = false;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-      if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        formOpened = true;
-        form->reject();
-      }
-    });
-    watcher.start(10);
+    const ModalWatcher forms;
     Tick({});
     page_->OnSetIpButton();
     page_->OnSetBridgeButton();
@@ -134,8 +127,7 @@ class TestStatusCommands : public QObject {
     page_->OnRvSyncButton();
     Tick({13, 15});  // no transparent bridge in that operation mode
     page_->OnSetBridgeButton();
-    watcher.stop();
-    QVERIFY(!formOpened);
+    QVERIFY(!forms.Opened());
     QCOMPARE(page_->Grid()->GetItemText(RowOf(15), kTransparentBridgeColumn),
              QStringLiteral("N/A"));
     const QString configurable = QStringLiteral("Please select configurable devices!");

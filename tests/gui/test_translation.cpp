@@ -139,14 +139,18 @@ class TestTranslation : public QObject {
   }
 
   // Every text the code passes to the translation (Tr, TrKey, TextKey,
-  // TranslateText with a literal) has an entry in every shipped language file
-  // other than English, and the identifier keys (help addresses, field labels)
+  // TranslateText with a literal, which may be split into adjacent literals
+  // over several lines) has an entry in every shipped language file other
+  // than English, and the identifier keys (help addresses, field labels)
   // exist in English too.
   void everyTranslatedTextHasAnEntry() {
     const QRegularExpression call(QString::fromLatin1(
-        "(?:\\bTr|\\bTrKey|\\bTextKey|\\bTranslateText)\\(\"((?:[^\"\\\\]|\\\\.)+)\"\\)"));
+        "(?:\\bTr|\\bTrKey|\\bTextKey|\\bTranslateText)\\(((?:\\s*\"(?:[^\"\\\\]|"
+        "\\\\.)*\")+)\\s*\\)"));
+    const QRegularExpression literal(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
-    for (const char* folder : {"app", "pages", "forms", "controls", "util", "i18n", "settings"}) {
+    for (const char* folder :
+         {"app", "pages", "forms", "controls", "util", "i18n", "settings", "operations"}) {
       QDirIterator files(QStringLiteral(SOURCE_DIR "/") + QLatin1String(folder),
                          {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                          QDirIterator::Subdirectories);
@@ -154,7 +158,11 @@ class TestTranslation : public QObject {
         QFile file(files.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString source = QString::fromUtf8(file.readAll());
-        for (const auto& match : call.globalMatch(source)) keys << match.captured(1);
+        for (const auto& match : call.globalMatch(source)) {
+          QString key;
+          for (const auto& part : literal.globalMatch(match.captured(1))) key += part.captured(1);
+          if (!key.isEmpty()) keys << key;
+        }
       }
     }
     keys.removeDuplicates();

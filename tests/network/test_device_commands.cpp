@@ -325,21 +325,44 @@ TEST_F(CommandTest, ConfigureSavesTheSameSsidAndScheduleOnTwoDevices) {
 }
 
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {
-  const std::string file = WriteDeviceFile("[device]\n[device]\nreported_ip = 10.99.1.1\n");
+  const std::string file = WriteDeviceFile(
+      "[device]\nname = roof, \"north\" 屋顶\n"
+      "[device]\nreported_ip = 10.99.1.1\n");
   const auto devices = Devices(file);
   StartDevsim({"--file", file, "--restart-time", "500"});
-  const CommandRun run = Devicectl("reboot 02:aa:bb:cc:dd:ee " + Mac(devices[1]) + " " +
-                                   Mac(devices[0]) + " --search-seconds 3");
+  const std::string unreachable =
+      "This device is not in the subnet of any network card of this PC, so commands cannot reach "
+      "it. Give the PC an address in its subnet (for example 10.99.255.253/16), then search again.";
+  CommandRun run = Devicectl("reboot 02:aa:bb:cc:dd:ee " + Mac(devices[1]) + " " + Mac(devices[0]) +
+                             " --search-seconds 3");
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(LineOf(run.out, "02:aa:bb:cc:dd:ee").find("unknown device, nothing sent"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(LineOf(run.out, Mac(devices[1])).find("outside every local subnet, nothing sent"),
+  EXPECT_NE(LineOf(run.out, Mac(devices[1])).find("10.99.1.1        " + unreachable),
             std::string::npos)
       << run.out;
   EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("Restarting"), std::string::npos) << run.out;
   EXPECT_EQ(Received(devices[1], "reboot"), 0);
   EXPECT_EQ(Received(devices[0], "reboot"), 1);
+
+  // The unreachable device alone fails the command.
+  run = Devicectl("set-name " + Mac(devices[1]) + " other --search-seconds 3");
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[1])).find(unreachable), std::string::npos) << run.out;
+  EXPECT_EQ(Received(devices[1], "set_name"), 0);
+
+  // Both are listed for a spreadsheet, the name quoted as it must be.
+  run = Devicectl("search --seconds 1 --csv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  EXPECT_TRUE(
+      run.out.starts_with("\xEF\xBB\xBFLocation,Type,IP,MAC,OperationMode,SSID,Channel,"
+                          "Version,Transparent bridge,RV-SYNC,Time\r\n"))
+      << run.out;
+  EXPECT_EQ(Count(run.out, "\r\n"), 3) << run.out;
+  EXPECT_NE(run.out.find("\r\n\"roof, \"\"north\"\" 屋顶\","), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(",10.99.1.1," + Mac(devices[1]) + ","), std::string::npos) << run.out;
 }
 
 TEST_F(CommandTest, RebootAndResetSetTheirStatusARefusalLeavesIt) {

@@ -40,6 +40,63 @@ INSTANTIATE_TEST_SUITE_P(
                       SubnetCase{"empty_mask", "10.77.0.1", "", "10.77.0.2", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct SuggestionCase {
+  const char* name;
+  const char* ip;
+  const char* mask;
+  const char* gateway;
+  std::unordered_set<std::string> taken;
+  const char* suggested;
+  friend void PrintTo(const SuggestionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AddressSuggestion : public ::testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(AddressSuggestion, PicksAFreeHostOfTheDevicesSubnet) {
+  const SuggestionCase& c = GetParam();
+  const std::string suggested = SuggestAddressInSubnet(c.ip, c.mask, c.gateway, c.taken);
+  EXPECT_EQ(suggested, c.suggested);
+  // Whatever it picks lies in the device's subnet, so the PC would reach it.
+  if (!suggested.empty()) {
+    const std::string ip = suggested.substr(0, suggested.find('/'));
+    const std::string mask = suggested.ends_with("/24") ? "255.255.255.0" : c.mask;
+    EXPECT_TRUE(IsInSameSubnet(ip, mask, c.ip));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressSuggestion,
+    ::testing::Values(
+        SuggestionCase{"class_c", "192.168.5.20", "255.255.255.0", "", {}, "192.168.5.253/24"},
+        SuggestionCase{"unknown_mask_is_24", "192.168.5.20", "0.0.0.0", "", {}, "192.168.5.253/24"},
+        SuggestionCase{"empty_mask_is_24", "192.168.5.20", "", "", {}, "192.168.5.253/24"},
+        SuggestionCase{"odd_mask_is_24", "192.168.5.20", "255.0.255.0", "", {}, "192.168.5.253/24"},
+        SuggestionCase{
+            "host_mask_is_24", "192.168.5.20", "255.255.255.255", "", {}, "192.168.5.253/24"},
+        SuggestionCase{"wide_mask", "172.16.9.9", "255.255.0.0", "", {}, "172.16.255.253/16"},
+        SuggestionCase{"device_and_gateway_skipped",
+                       "192.168.5.253",
+                       "255.255.255.0",
+                       "192.168.5.252",
+                       {},
+                       "192.168.5.251/24"},
+        SuggestionCase{"known_devices_skipped",
+                       "192.168.5.20",
+                       "255.255.255.0",
+                       "",
+                       {"192.168.5.253", "192.168.5.251", "10.0.0.1"},
+                       "192.168.5.252/24"},
+        SuggestionCase{"small_subnet_falls_back_to_its_ends",
+                       "10.9.9.1",
+                       "255.255.255.252",
+                       "",
+                       {},
+                       "10.9.9.2/30"},
+        SuggestionCase{"full_small_subnet", "10.9.9.1", "255.255.255.252", "10.9.9.2", {}, ""},
+        SuggestionCase{"unset_device", "0.0.0.0", "255.255.255.0", "", {}, ""},
+        SuggestionCase{"empty_device", "", "255.255.255.0", "", {}, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(AdapterBinding, EachSubnetIsReachedThroughItsOwnAdapter) {
   EngineFixture f(
       {{"eth0", {{"10.77.0.1", "255.255.0.0"}}}, {"eth1", {{"192.168.8.2", "255.255.255.0"}}}});

@@ -90,6 +90,24 @@ TEST_F(DevicePages, IpOrderIsTheOrderAddressesAreReadIn) {
   EXPECT_EQ(AllMacs(1, 0), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
 }
 
+// The whole list is the pages one after another, whatever the key, the
+// direction and the filter, and is appended to what the caller holds.
+TEST_F(DevicePages, TheWholeListIsThePagesInOrder) {
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(store().UpsertDevice(MakeDevice(i)));
+  for (const int key : {0, 1, 2, 12}) {
+    for (const int ascending : {0, 1}) {
+      for (const std::string search : {"", "Net1", "no such device"}) {
+        SCOPED_TRACE(testing::Message() << key << " " << ascending << " '" << search << "'");
+        std::vector<ap_info_stu> devices(1);
+        ASSERT_TRUE(store().QueryDeviceList(key, ascending, search, devices));
+        std::vector<std::string> macs;
+        for (std::size_t i = 1; i < devices.size(); ++i) macs.emplace_back(devices[i].mac);
+        EXPECT_EQ(macs, AllMacs(key, ascending, search));
+      }
+    }
+  }
+}
+
 class DeviceSearch : public StoreTest {
  protected:
   void Add(int index, std::string_view ip, std::string_view name, std::string_view ssid = "net",

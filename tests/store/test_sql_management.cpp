@@ -234,6 +234,7 @@ TEST(StoreFile, UnopenablePathGivesAnUnusableStore) {
       int pageCount = 9;
       int total = 4;
       EXPECT_FALSE(store.QueryDevicePage(1, 15, 1, 1, "", page, pageCount, total));
+      EXPECT_FALSE(store.QueryDeviceList(1, 1, "", page));
       EXPECT_EQ(page.size(), 1u);
       EXPECT_EQ(pageCount, 9);
       EXPECT_EQ(total, 4);

@@ -37,18 +37,23 @@ int main(int argc, char** argv) {
   app.versionText = QString::fromStdString(app.style.VersionText);
   app.skin = BuildSkinPaths(FindProgramResource("Skin").string(), LanguageId());
 
-  // An engine that is never started: the system tool page still lists the
-  // PC's adapters through it.
+  // An engine that is never started, over made-up adapters: the system tool
+  // page lists them, and the lists mark the devices they do not reach.
   QTemporaryDir scratch;
   CSqlManagement store(scratch.filePath(QStringLiteral("data.db")).toStdString());
-  CDeviceEngine engine(store);
+  auto adapterSource = std::make_unique<CShotAdapters>(CShotAdapters::MadeUp());
+  CShotAdapters& adapters = *adapterSource;
+  EngineOptions options;
+  options.adapters = std::move(adapterSource);
+  CDeviceEngine engine(store, std::move(options));
+  engine.RefreshAdapters();
   CShellServices services(engine, store, [](const QUrl&) {});
   StoreMadeUpDevices(store);
 
   CApplicationDlg window(app, MainWindowOptions{false, [](const QUrl&) {},
                                                 DefaultPageFactory(app, services), &services});
   ShowForShot(window, QPoint(0, 0));
-  const ShotContext context{folder, app, window, store, engine, services};
+  const ShotContext context{folder, app, window, store, engine, services, adapters};
 
   using Group = void (*)(const ShotContext&);
   const Group groups[] = {
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
       TakeStatusShots,
       TakeMaintenanceShots,
       TakeManagementShots,
+      TakeReachShots,
   };
   for (const Group group : groups) {
     window.show();

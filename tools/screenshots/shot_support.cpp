@@ -13,7 +13,38 @@
 
 namespace {
 int g_failures = 0;
+
+HostNicsInfo Adapter(const char* name, const char* description,
+                     std::vector<std::pair<const char*, const char*>> addresses) {
+  HostNicsInfo adapter{};
+  adapter.valid = 1;
+  const uint8_t mac[6] = {0x00, 0x1b, 0x21, 0x3a, 0x4c, 0x5e};
+  std::memcpy(adapter.hardware_address, mac, sizeof mac);
+  SetTerminatedText(adapter.adapter_name, name);
+  SetTerminatedText(adapter.description, description);
+  for (const auto& [ip, mask] : addresses) {
+    HostNicAddress& address = adapter.addresses[adapter.address_count++];
+    SetTerminatedText(address.ip, ip);
+    SetTerminatedText(address.mask, mask);
+  }
+  return adapter;
+}
 }  // namespace
+
+std::vector<HostNicsInfo> CShotAdapters::MadeUp() {
+  return {Adapter("eth0", "Intel Corporation Ethernet Connection I219-LM",
+                  {{"192.168.100.1", "255.255.255.0"}, {"10.77.0.1", "255.255.0.0"}})};
+}
+
+void CShotAdapters::Set(std::vector<HostNicsInfo> adapters) {
+  std::lock_guard lock(mutex_);
+  adapters_ = std::move(adapters);
+}
+
+std::vector<HostNicsInfo> CShotAdapters::Read() {
+  std::lock_guard lock(mutex_);
+  return adapters_;
+}
 
 void CountFailure() { ++g_failures; }
 int Failures() { return g_failures; }

@@ -9,6 +9,10 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <mutex>
+#include <vector>
+
+#include "protocol/adapter_source.h"
 
 struct CApplicationApp;
 class CApplicationDlg;
@@ -17,6 +21,26 @@ class CPageServices;
 class CSqlManagement;
 class QWidget;
 
+// The adapters the shots' engine sees: made up, so that the pictures do not
+// depend on (or show) the network cards of the machine that takes them. A
+// group may change them and must put them back.
+class CShotAdapters final : public CAdapterSource {
+ public:
+  // eth0 with 192.168.100.1/24 and 10.77.0.1/16: the made-up devices are in
+  // reach but for the one in 172.16.200.0.
+  static std::vector<HostNicsInfo> MadeUp();
+
+  explicit CShotAdapters(std::vector<HostNicsInfo> adapters) : adapters_(std::move(adapters)) {}
+  void Set(std::vector<HostNicsInfo> adapters);
+  std::vector<HostNicsInfo> Read() override;
+  bool IsLoaded() const override { return true; }
+  void Unload() override {}
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<HostNicsInfo> adapters_;
+};
+
 struct ShotContext {
   QString folder;
   const CApplicationApp& app;
@@ -24,6 +48,7 @@ struct ShotContext {
   CSqlManagement& store;
   CDeviceEngine& engine;
   CPageServices& services;
+  CShotAdapters& adapters;
 };
 
 // Writes `picture` as PNG to folder/name.png.
@@ -45,3 +70,4 @@ void TakeWirelessShots(const ShotContext& context);
 void TakeStatusShots(const ShotContext& context);
 void TakeMaintenanceShots(const ShotContext& context);
 void TakeManagementShots(const ShotContext& context);
+void TakeReachShots(const ShotContext& context);
