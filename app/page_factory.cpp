@@ -3,6 +3,7 @@
 #include "app/application_app.h"
 #include "app/install_help_dlg.h"
 #include "app/page_ids.h"
+#include "pages/bridge/bridge_dlg.h"
 #include "pages/page_services.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
@@ -12,6 +13,8 @@ CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServi
     switch (pageId) {
       case kStatusPage:
         return new CStatusDlg(app, services, parent);
+      case kBridgePage:
+        return new CBridgeDlg(app, services, parent);
       case kSystemToolPage:
         return new CSystemToolDlg(app, services, parent);
       case kInstallHelpPage:
