@@ -6,9 +6,9 @@
 namespace {
 
 const DevicectlCommand* const kCommands[] = {
-    &kAdaptersCommand, &kSearchCommand,  &kSetNameCommand,           &kSetIpCommand,
-    &kRebootCommand,   &kResetCommand,   &kTransparentBridgeCommand, &kRvSyncCommand,
-    &kSurveyCommand,   &kUpgradeCommand,
+    &kAdaptersCommand, &kSearchCommand, &kSetNameCommand,           &kSetIpCommand,
+    &kRebootCommand,   &kResetCommand,  &kTransparentBridgeCommand, &kRvSyncCommand,
+    &kSurveyCommand,   &kBridgeCommand, &kUpgradeCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";

@@ -14,5 +14,6 @@
 std::string JsonString(std::string_view text);
 std::string DeviceJson(const ap_info_stu& device);
 std::string AdapterJson(const HostNicsInfo& adapter);
-// A neighbour of a site survey, keyed by the ap_other_info column names.
+// A neighbour of a site survey, keyed by the ap_other_info column names, and
+// secure_mode_str, the text of its scan security code.
 std::string ScanEntryJson(const ScanEntry& entry);

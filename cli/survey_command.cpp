@@ -6,6 +6,8 @@
 #include "cli/command_table.h"
 #include "cli/device_json.h"
 #include "cli/json_array.h"
+#include "forms/bridge_rules/scan_security.h"
+#include "forms/bridge_rules/survey_list.h"
 #include "operations/site_survey.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -13,7 +15,6 @@
 namespace {
 
 constexpr int kDefaultSurveySeconds = 10;
-constexpr int kScanSortBySignal = 4;
 
 int RunSurvey(const CommandCall& call) {
   std::vector<std::string> macs;
@@ -32,7 +33,7 @@ int RunSurvey(const CommandCall& call) {
   // Strongest signal first.
   const SiteSurveyResult result =
       RunSiteSurvey(session.engine(), session.store(), device,
-                    {std::chrono::seconds(seconds), kScanSortBySignal, false}, session.stop());
+                    {std::chrono::seconds(seconds), kScanSortSignal, false}, session.stop());
   if (!result.sent) {
     session.PrintResult(device, "not sent");
     return kExitFailure;
@@ -50,7 +51,7 @@ int RunSurvey(const CommandCall& call) {
       call.out << std::setw(18) << MacText(entry.mac) << "  " << std::setw(32)
                << AreaText(entry.ssid, entry.ssid_len) << "  " << std::setw(6) << int{entry.signal}
                << "  " << std::setw(7) << ChannelText(entry.channel) << "  "
-               << SecureModeText(entry.secure_mode) << "\n";
+               << ScanSecurityOf(entry.secure_mode).text << "\n";
     }
     call.out << result.entries.size() << (result.entries.size() == 1 ? " neighbour" : " neighbours")
              << (result.complete ? "\n" : " (the scan did not complete)\n");

@@ -43,13 +43,29 @@ int Lines(const std::string& text) {
 TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
   TempDirectory dir;
   for (const char* args :
-       {"", "frobnicate", "adapters --bogus", "search --seconds", "search --seconds -1",
-        "search --seconds 1x", "reboot", "reboot 00:11:22:33:44", "reset zz:11:22:33:44:55",
-        "set-name 00:11:22:33:44:55", "rv-sync maybe 00:11:22:33:44:55", "transparent-bridge on",
-        "survey 00:11:22:33:44:55 00:11:22:33:44:56", "set-ip 00:11:22:33:44:55 --mask 255.0.0.0",
+       {"",
+        "frobnicate",
+        "adapters --bogus",
+        "search --seconds",
+        "search --seconds -1",
+        "search --seconds 1x",
+        "reboot",
+        "reboot 00:11:22:33:44",
+        "reset zz:11:22:33:44:55",
+        "set-name 00:11:22:33:44:55",
+        "rv-sync maybe 00:11:22:33:44:55",
+        "transparent-bridge on",
+        "survey 00:11:22:33:44:55 00:11:22:33:44:56",
+        "set-ip 00:11:22:33:44:55 --mask 255.0.0.0",
         "set-ip 00:11:22:33:44:55 00:11:22:33:44:56 --first 10.0.0.2 --mask 255.0.0.0",
-        "upgrade 00:11:22:33:44:55", "upgrade --file fw.Bin 00:11:22:33:44:55",
-        "reboot 00:11:22:33:44:55 00:11:22:33:44:55"}) {
+        "upgrade 00:11:22:33:44:55",
+        "upgrade --file fw.Bin 00:11:22:33:44:55",
+        "reboot 00:11:22:33:44:55 00:11:22:33:44:55",
+        "bridge 00:11:22:33:44:55",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wep",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wpa-psk --cipher tkip-aes",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --channel 36x",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --ip 10.0.0.300"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -62,7 +78,7 @@ TEST(Devicectl, EveryCommandHasHelp) {
   for (const char* args :
        {"--help", "adapters --help", "search --help", "set-name --help", "set-ip --help",
         "reboot --help", "reset --help", "transparent-bridge --help", "rv-sync --help",
-        "survey --help", "upgrade --help"}) {
+        "survey --help", "bridge --help", "upgrade --help"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_NE(run.out.find("Usage: devicectl"), std::string::npos) << args;
