@@ -298,10 +298,16 @@ bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const u
   const std::size_t size = EncodeDatagram(payload, mac, type, true, datagram);
   if (size == 0) return false;
   if (type == kMsgSiteSurvey) scan_complete_ = false;
-  if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) return false;
-  if (retransmit && !IsNeverRetransmitted(type)) {
+  // The command waits for its answer before it goes out: on a fast segment
+  // the answer can be handled before the send returns.
+  const bool waits = retransmit && !IsNeverRetransmitted(type);
+  if (waits) {
     pending_.Add(
         {retransmission_max_.load(), ip, type, {payload.begin(), payload.end()}, mac, keepsStatus});
+  }
+  if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) {
+    if (waits) pending_.Withdraw(ip, mac, type);
+    return false;
   }
   return true;
 }

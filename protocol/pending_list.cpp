@@ -24,6 +24,12 @@ std::optional<PendingCommand> CPendingList::Acknowledge(const std::string& ip,
   return command;
 }
 
+void CPendingList::Withdraw(const std::string& ip, const std::string& mac, uint16_t type) {
+  std::lock_guard lock(mutex_);
+  const auto found = by_key_.find(KeyOf(ip, mac, type));
+  if (found != by_key_.end()) EraseLocked(found->second.back());
+}
+
 void CPendingList::Pass(const std::function<void(const PendingCommand&)>& resend) {
   std::lock_guard lock(mutex_);
   for (auto at = commands_.begin(); at != commands_.end();) {

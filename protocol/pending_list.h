@@ -37,6 +37,9 @@ class CPendingList {
   // this type; nothing when none waits.
   std::optional<PendingCommand> Acknowledge(const std::string& ip, const std::string& mac,
                                             uint16_t type);
+  // Removes the newest command of this address, MAC and type: one whose
+  // first datagram could not be sent after all.
+  void Withdraw(const std::string& ip, const std::string& mac, uint16_t type);
   // One retransmission pass: commands with retries left are resent through
   // `resend` and lose one retry; the others are removed.
   void Pass(const std::function<void(const PendingCommand&)>& resend);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -115,7 +116,15 @@ class CFakeTransport final : public CDatagramTransport {
     return Record(true, destinationIp, datagram);
   }
   bool SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) override {
-    return Record(false, localIp, datagram);
+    if (!Record(false, localIp, datagram)) return false;
+    // A device that answers before the send returns, as one on a fast segment can.
+    if (answer_during_send_)
+      answer_during_send_(std::vector<uint8_t>(datagram.begin(), datagram.end()));
+    return true;
+  }
+  // Runs on the sending thread, within the send of each datagram to a device.
+  void AnswerDuringSend(std::function<void(const std::vector<uint8_t>&)> answer) {
+    answer_during_send_ = std::move(answer);
   }
 
   // Hands a datagram to the engine's receive thread for `socket`.
@@ -158,6 +167,7 @@ class CFakeTransport final : public CDatagramTransport {
   }
 
   std::shared_ptr<CEngineClock> clock_;
+  std::function<void(const std::vector<uint8_t>&)> answer_during_send_;
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::map<EngineSocket, std::deque<std::pair<std::vector<uint8_t>, sockaddr_in>>> inbox_;

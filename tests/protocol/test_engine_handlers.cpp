@@ -45,7 +45,8 @@ TEST(EngineAnnouncement, NewDeviceIsListedAndAskedForItsReport) {
   EXPECT_EQ(entry->model, 7);
   EXPECT_EQ(entry->state, EntryState::kAnnounced);
   EXPECT_EQ(entry->up_time, 4242u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->ap_name.data()), entry->ap_name[32]), "tower");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->ap_name.data()), entry->ap_name[32]),
+            "tower");
   EXPECT_EQ(entry->channel, 36);
 
   EXPECT_EQ(SentTypes(*f.transport), (std::vector<uint16_t>{kMsgDiscover, kMsgDeviceInfo}));
@@ -74,7 +75,8 @@ TEST(EngineAnnouncement, ThirtyThreeBytePayloadFillsOnlyTheVersion) {
   ASSERT_TRUE(f.Feed(EngineSocket::kAnnounce, Announcement(kMacA, 1, {}, 33), "10.77.1.1"));
   const auto entry = f.Entry(kMacA);
   ASSERT_TRUE(entry);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->version.data()), entry->version[32]), "V2.1.0");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->version.data()), entry->version[32]),
+            "V2.1.0");
   EXPECT_EQ(entry->ap_name[32], 0);
   EXPECT_EQ(entry->up_time, 0u);
   EXPECT_EQ(entry->work_mode, 0);
@@ -277,10 +279,24 @@ TEST(EngineSend, RetransmissionRulesAndFailures) {
 
   // Outside every local subnet, too long, or a failed send: false, nothing pending.
   EXPECT_FALSE(f.engine->SendToDevice("192.168.1.20", kMsgReboot, {}, kMacA, true));
-  EXPECT_FALSE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, std::vector<uint8_t>(1457), kMacA, true));
+  EXPECT_FALSE(
+      f.engine->SendToDevice("10.77.1.1", kMsgReboot, std::vector<uint8_t>(1457), kMacA, true));
   f.transport->FailSends(true);
   EXPECT_FALSE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
   EXPECT_EQ(f.engine->PendingCommands().size(), 2u);
+}
+
+// The command waits in the pending list before its datagram goes out, so
+// an answer handled before the send returns acknowledges it.
+TEST(EngineSend, AnAnswerDuringTheSendAcknowledgesTheCommand) {
+  EngineFixture f;
+  f.transport->AnswerDuringSend([&](const std::vector<uint8_t>& datagram) {
+    const DatagramHeader header = DecodeHeader(datagram);
+    f.Feed(EngineSocket::kReply, DeviceDatagram(header.type, kMacA, {0}), "10.77.1.1");
+  });
+  EXPECT_TRUE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
+  EXPECT_TRUE(f.engine->PendingCommands().empty());
+  EXPECT_EQ(f.engine->Acknowledgements(kMacA, kMsgReboot), 1u);
 }
 
 TEST(EngineSend, AcknowledgementMatchesAddressMacAndType) {
