@@ -72,8 +72,6 @@ CBridgeSearcgAPDlg::CBridgeSearcgAPDlg(const CApplicationApp& app, BridgeWizardS
   StartScan();
 }
 
-CBridgeSearcgAPDlg::~CBridgeSearcgAPDlg() { scanner_.Stop(); }
-
 void CBridgeSearcgAPDlg::StartScan() {
   const int scan = ++scan_;
   grid_->DeleteNonFixedRows();

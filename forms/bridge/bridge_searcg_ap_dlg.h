@@ -34,7 +34,6 @@ class CBridgeSearcgAPDlg : public CChildFormDlg {
 
   CBridgeSearcgAPDlg(const CApplicationApp& app, BridgeWizardServices services, DeviceTarget device,
                      QSize size, QWidget* parent);
-  ~CBridgeSearcgAPDlg() override;
 
   // Empties the list and starts a new scan (the one running is stopped).
   void StartScan();

@@ -1,6 +1,5 @@
 #include "forms/bridge/bridge_secure_dlg.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,15 +34,9 @@ QRect FieldRect(int row, int width = kFieldWidth) {
   return {kFieldLeft, RowTop(row), width, kRowHeight};
 }
 
-struct CipherSpec {
-  int id;
-  const char* key;
-  int left;
-  int width;
-};
-constexpr CipherSpec kCipherSpecs[] = {{1125, TextKey("AES"), kFieldLeft, 60},
-                                       {1126, TextKey("TKIP"), kFieldLeft + 64, 66},
-                                       {1127, TextKey("TKIP&&AES"), kFieldLeft + 134, 110}};
+QRect CipherRect(int offset, int width) {
+  return {kFieldLeft + offset, RowTop(kCipherRow), width, kRowHeight};
+}
 }  // namespace
 
 CBridgeSecureDlg::CBridgeSecureDlg(const CApplicationApp& app, const ap_info_stu& device,
@@ -56,9 +49,11 @@ CBridgeSecureDlg::CBridgeSecureDlg(const CApplicationApp& app, const ap_info_stu
       ssid_(AddEdit(1010, kSsidLength, Input::kAnyText, FieldRect(kSsidRow))),
       channel_(AddList(1013, FieldRect(kChannelRow, 120))),
       securityMode_(AddList(1071, FieldRect(kSecurityRow))),
-      cipherGroup_(new QButtonGroup(this)),
       key_(AddEdit(1054, kKeyLength, Input::kAnyText, FieldRect(kKeyRow))),
-      keyInterval_(AddEdit(1072, kIntervalLength, Input::kDigits, FieldRect(kIntervalRow, 80))) {
+      keyInterval_(AddEdit(1072, kIntervalLength, Input::kDigits, FieldRect(kIntervalRow, 80))),
+      preSharedKey_(
+          this,
+          {{{1125, CipherRect(0, 60)}, {1126, CipherRect(64, 66)}, {1127, CipherRect(134, 110)}}}) {
   setObjectName(QStringLiteral("CBridgeSecureDlg"));
   QFont bold = heading_->font();
   bold.setBold(true);
@@ -75,15 +70,8 @@ CBridgeSecureDlg::CBridgeSecureDlg(const CApplicationApp& app, const ap_info_stu
   fields_ = {AddLabel(TextKey("BridgeSSID"), LabelRect(kSsidRow)),     ssid_,
              AddLabel(TextKey("Channel"), LabelRect(kChannelRow)),     channel_,
              AddLabel(TextKey("SecureMode"), LabelRect(kSecurityRow)), securityMode_};
-  preSharedKeyControls_ = {AddLabel(TextKey("Encryption_Type"), LabelRect(kCipherRow)),
-                           AddLabel(TextKey("WirelessKey"), LabelRect(kKeyRow)), key_};
-  for (int cipher = 0; cipher < static_cast<int>(ciphers_.size()); ++cipher) {
-    const CipherSpec& spec = kCipherSpecs[cipher];
-    ciphers_[cipher] = AddRadioButton(spec.id, spec.key,
-                                      QRect(spec.left, RowTop(kCipherRow), spec.width, kRowHeight));
-    cipherGroup_->addButton(ciphers_[cipher], cipher);
-    preSharedKeyControls_.push_back(ciphers_[cipher]);
-  }
+  preSharedKey_.AddControls({AddLabel(TextKey("Encryption_Type"), LabelRect(kCipherRow)),
+                             AddLabel(TextKey("WirelessKey"), LabelRect(kKeyRow)), key_});
   // The device takes the key update interval the step does not offer: 0.
   CTStatic* intervalLabel = AddLabel(TextKey("Key_time"), LabelRect(kIntervalRow));
   intervalLabel->hide();
@@ -93,7 +81,7 @@ CBridgeSecureDlg::CBridgeSecureDlg(const CApplicationApp& app, const ap_info_stu
   TranslateWindow(this);
   ShowChoiceList(channel_, BridgeChannelList(device_, kAutoChannel));
   ShowChoiceList(securityMode_, BridgeSecurityModeList(kSecurityNone));
-  ciphers_[kCipherAes]->setChecked(true);
+  preSharedKey_.SetCipher(kCipherAes);
   ShowSecurityControls();
   connect(securityMode_, &QComboBox::currentIndexChanged, this,
           &CBridgeSecureDlg::ShowSecurityControls);
@@ -108,7 +96,7 @@ void CBridgeSecureDlg::Prefill(const ScanEntry& accessPoint) {
   ssid_->setText(QString::fromStdString(choices.ssid));
   ShowChoiceList(channel_, choices.channels);
   ShowChoiceList(securityMode_, choices.securityModes);
-  ciphers_[choices.cipher]->setChecked(true);
+  preSharedKey_.SetCipher(choices.cipher);
   key_->clear();
   message_->setText(QString::fromStdString(UnjoinableMessage(accessPoint.secure_mode)));
   message_->setVisible(!joinable_);
@@ -118,16 +106,8 @@ void CBridgeSecureDlg::Prefill(const ScanEntry& accessPoint) {
 }
 
 void CBridgeSecureDlg::ShowSecurityControls() {
-  const std::optional<int> mode = ChoiceValue(securityMode_);
-  const SecurityControls shown = SecurityControlsFor(mode);
-  const bool visible = shown.preSharedKey && joinable_;
-  for (QWidget* control : preSharedKeyControls_) {
-    control->setVisible(visible);
-    control->setEnabled(visible);
-  }
-  ciphers_[kCipherTkipAes]->setEnabled(visible && shown.tkipAndAes);
-  const int cipher = CipherForMode(mode, cipherGroup_->checkedId());
-  if (cipher >= 0 && cipher != cipherGroup_->checkedId()) ciphers_[cipher]->setChecked(true);
+  // An access point the step cannot join leaves the list at None.
+  preSharedKey_.Show(ChoiceValue(securityMode_), true);
 }
 
 BridgeLinkValues CBridgeSecureDlg::Values() const {
@@ -135,7 +115,7 @@ BridgeLinkValues CBridgeSecureDlg::Values() const {
   values.ssid = ssid_->text().toStdString();
   values.channel = ChoiceValue(channel_).value_or(kAutoChannel);
   values.secureMode = ChoiceValue(securityMode_).value_or(kSecurityNone);
-  values.cipher = cipherGroup_->checkedId();
+  values.cipher = preSharedKey_.Cipher();
   values.key = key_->text().toStdString();
   return values;
 }

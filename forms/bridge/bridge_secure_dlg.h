@@ -12,14 +12,13 @@
 // Works on its own copy of the Device record; reaches neither the engine
 // nor the store. User-interface thread only.
 
-#include <array>
 #include <vector>
 
 #include "forms/bridge_rules/bridge_settings.h"
 #include "forms/child_form_dlg.h"
+#include "forms/wireless/pre_shared_key_controls.h"
 
 class CTStatic;
-class QButtonGroup;
 
 class CBridgeSecureDlg : public CChildFormDlg {
   Q_OBJECT
@@ -44,7 +43,7 @@ class CBridgeSecureDlg : public CChildFormDlg {
   QComboBox* Channel() const { return channel_; }
   QComboBox* SecurityMode() const { return securityMode_; }
   // kCipherAes, kCipherTkip or kCipherTkipAes.
-  QRadioButton* CipherButton(int cipher) const { return ciphers_[cipher]; }
+  QRadioButton* CipherButton(int cipher) const { return preSharedKey_.Button(cipher); }
   QLineEdit* Key() const { return key_; }
   QLineEdit* KeyInterval() const { return keyInterval_; }
 
@@ -58,13 +57,11 @@ class CBridgeSecureDlg : public CChildFormDlg {
   QLineEdit* ssid_;
   QComboBox* channel_;
   QComboBox* securityMode_;
-  std::array<QRadioButton*, 3> ciphers_{};
-  QButtonGroup* cipherGroup_;
   QLineEdit* key_;
   QLineEdit* keyInterval_;
+  // The cipher buttons, the key and their labels.
+  CPreSharedKeyControls preSharedKey_;
   // Every field and its label, hidden for an access point the step cannot
   // join.
   std::vector<QWidget*> fields_;
-  // The cipher buttons, the key and their labels.
-  std::vector<QWidget*> preSharedKeyControls_;
 };

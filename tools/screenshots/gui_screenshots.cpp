@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   const Group groups[] = {
       TakeMainWindowShots,
       TakeWirelessShots,
+      TakeBridgeShots,
   };
   for (const Group group : groups) {
     window.show();

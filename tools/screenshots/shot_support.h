@@ -42,3 +42,4 @@ void StoreMadeUpDevices(CSqlManagement& store);
 // The groups.
 void TakeMainWindowShots(const ShotContext& context);
 void TakeWirelessShots(const ShotContext& context);
+void TakeBridgeShots(const ShotContext& context);
