@@ -91,13 +91,15 @@ void CBridgeConfigDlg::OnNext() {
         // Gone from the store meanwhile: the survey's row still says what it was.
         accessPoint = *ticked;
       }
-      if (mac != prefilledFor_) {
+      const bool another = mac != prefilledFor_;
+      if (another) {
         security_->Prefill(accessPoint);
         prefilledFor_ = mac;
       }
       std::copy(std::begin(accessPoint.mac), std::end(accessPoint.mac),
                 settings_.accessPoint.begin());
       ShowStep(kSecurityStep);
+      if (another) security_->FocusKey();
       break;
     }
     case kSecurityStep:

@@ -102,7 +102,10 @@ void CBridgeSecureDlg::Prefill(const ScanEntry& accessPoint) {
   message_->setVisible(!joinable_);
   for (QWidget* field : fields_) field->setVisible(joinable_);
   ShowSecurityControls();
-  if (key_->isEnabled()) key_->setFocus();
+}
+
+void CBridgeSecureDlg::FocusKey() {
+  if (key_->isVisible() && key_->isEnabled()) key_->setFocus();
 }
 
 void CBridgeSecureDlg::ShowSecurityControls() {

@@ -30,6 +30,8 @@ class CBridgeSecureDlg : public CChildFormDlg {
   // are replaced.
   void Prefill(const ScanEntry& accessPoint);
   bool IsJoinable() const { return joinable_; }
+  // The key is what the scan cannot tell: the focus goes there when shown.
+  void FocusKey();
   // The checks; a failure shows its message, moves the focus to the SSID
   // when the SSID failed, and returns false with every field kept.
   // Otherwise `link` holds the step's values.

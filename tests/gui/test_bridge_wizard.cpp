@@ -214,6 +214,7 @@ class TestBridgeWizard : public QObject {
       QCOMPARE(wizard.CurrentStep(), int(CBridgeConfigDlg::kSecurityStep));
       QVERIFY(wizard.BackButton()->isVisible());
       CBridgeSecureDlg& security = *wizard.SecurityStep();
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(security.Key()));
       QCOMPARE(security.Ssid()->text(), QStringLiteral("north-link"));
       QCOMPARE(ChoiceValue(security.Channel()), std::optional<int>(149));
       QCOMPARE(ChoiceValue(security.SecurityMode()), std::optional<int>(3));
@@ -230,7 +231,6 @@ class TestBridgeWizard : public QObject {
       security.CipherButton(kCipherTkipAes)->setChecked(true);
 
       // A 33-byte SSID is refused with the focus on the SSID; then the key.
-      security.Key()->setFocus();
       security.Ssid()->setText(QString::fromUtf8("十一个中文字符的名字啊"));
       wizard.OnNext();
       QCOMPARE(wizard.CurrentStep(), int(CBridgeConfigDlg::kSecurityStep));
