@@ -13,7 +13,11 @@ namespace {
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<uint8_t>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const std::size_t n = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
     if (n == 0 || i + n > text.size()) return false;
     for (std::size_t k = 1; k < n; ++k) {
       if ((static_cast<uint8_t>(text[i + k]) & 0xc0) != 0x80) return false;
@@ -57,11 +61,13 @@ TEST(Population, TenThousandDevicesAreDistinctAndWellFormed) {
     EXPECT_NE(ip[3], 255);
     EXPECT_NE(ip[2], 0) << "must stay out of the program's own 10.77.0.x";
     models.insert(s.ap_type);
-    for (const auto& [area, length, size] :
-         {std::tuple{s.ap_name, s.ap_name_len, 32}, {s.ssid, s.ssid_len, 32},
-          {s.version, s.version_len, 32}, {s.bridge_ssid, s.bridge_ssid_len, 32},
-          {s.wpapsk_key_value, s.wpapsk_key_value_len, 64}, {s.wpa_key, s.wpa_key_len, 64},
-          {s.wep_key_value0, s.wep_key_value0_len, 26}}) {
+    for (const auto& [area, length, size] : {std::tuple{s.ap_name, s.ap_name_len, 32},
+                                             {s.ssid, s.ssid_len, 32},
+                                             {s.version, s.version_len, 32},
+                                             {s.bridge_ssid, s.bridge_ssid_len, 32},
+                                             {s.wpapsk_key_value, s.wpapsk_key_value_len, 64},
+                                             {s.wpa_key, s.wpa_key_len, 64},
+                                             {s.wep_key_value0, s.wep_key_value0_len, 26}}) {
       ASSERT_LE(length, size);
       ASSERT_GT(length, 0);
       EXPECT_TRUE(IsValidUtf8(Text(area, length)));
@@ -86,9 +92,9 @@ TEST(Population, AddressesSkipNetworkAndBroadcastOctets) {
     Ipv4 expected;
   };
   const Case cases[] = {
-      {{10, 77, 1, 1}, 0, {10, 77, 1, 1}},     {{10, 77, 1, 1}, 253, {10, 77, 1, 254}},
-      {{10, 77, 1, 1}, 254, {10, 77, 2, 1}},   {{10, 77, 1, 0}, 0, {10, 77, 1, 1}},
-      {{10, 77, 1, 255}, 0, {10, 77, 2, 1}},   {{10, 77, 1, 200}, 60, {10, 77, 2, 6}},
+      {{10, 77, 1, 1}, 0, {10, 77, 1, 1}},      {{10, 77, 1, 1}, 253, {10, 77, 1, 254}},
+      {{10, 77, 1, 1}, 254, {10, 77, 2, 1}},    {{10, 77, 1, 0}, 0, {10, 77, 1, 1}},
+      {{10, 77, 1, 255}, 0, {10, 77, 2, 1}},    {{10, 77, 1, 200}, 60, {10, 77, 2, 6}},
       {{10, 77, 1, 1}, 9999, {10, 77, 40, 94}},
   };
   for (const Case& c : cases) {
