@@ -6,6 +6,7 @@
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
 #include "pages/management/management_dlg.h"
+#include "pages/bridge/bridge_dlg.h"
 #include "pages/page_services.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
@@ -23,6 +24,8 @@ CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServi
         return new CUpgradeDlg(app, services, parent);
       case kManagementPage:
         return new CManagementDlg(app, services, parent);
+      case kBridgePage:
+        return new CBridgeDlg(app, services, parent);
       case kSystemToolPage:
         return new CSystemToolDlg(app, services, parent);
       case kInstallHelpPage:

@@ -8,7 +8,7 @@ namespace {
 const DevicectlCommand* const kCommands[] = {
     &kAdaptersCommand,  &kSearchCommand, &kSetNameCommand, &kSetIpCommand,
     &kConfigureCommand, &kRebootCommand, &kResetCommand,   &kTransparentBridgeCommand,
-    &kRvSyncCommand,    &kSurveyCommand, &kUpgradeCommand,
+    &kRvSyncCommand,    &kSurveyCommand, &kBridgeCommand,  &kUpgradeCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";

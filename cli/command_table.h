@@ -53,6 +53,7 @@ extern const DevicectlCommand kResetCommand;
 extern const DevicectlCommand kTransparentBridgeCommand;
 extern const DevicectlCommand kRvSyncCommand;
 extern const DevicectlCommand kSurveyCommand;
+extern const DevicectlCommand kBridgeCommand;
 extern const DevicectlCommand kUpgradeCommand;
 
 std::span<const DevicectlCommand* const> Commands();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "forms/bridge_rules/scan_security.h"
 #include "store/device_columns.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -132,7 +133,7 @@ std::string ScanEntryJson(const ScanEntry& entry) {
   o.Number("signal", entry.signal);
   o.Number("channel", entry.channel);
   o.Number("secure_mode", entry.secure_mode);
-  o.Text("secure_mode_str", SecureModeText(entry.secure_mode));
+  o.Text("secure_mode_str", ScanSecurityOf(entry.secure_mode).text);
   o.Number("exchannel", entry.exchannel);
   o.Number("bandwidth", entry.bandwidth);
   return o.Finish();

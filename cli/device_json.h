@@ -22,5 +22,6 @@ struct DeviceJsonOptions {
 };
 std::string DeviceJson(const ap_info_stu& device, const DeviceJsonOptions& options = {});
 std::string AdapterJson(const HostNicsInfo& adapter);
-// A neighbour of a site survey, keyed by the ap_other_info column names.
+// A neighbour of a site survey, keyed by the ap_other_info column names, and
+// secure_mode_str, the text of its scan security code.
 std::string ScanEntryJson(const ScanEntry& entry);

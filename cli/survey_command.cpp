@@ -5,6 +5,8 @@
 #include "cli/device_json.h"
 #include "cli/json_array.h"
 #include "cli/text_table.h"
+#include "forms/bridge_rules/scan_security.h"
+#include "forms/bridge_rules/survey_list.h"
 #include "operations/site_survey.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr int kDefaultSurveySeconds = 10;
-constexpr int kScanSortBySignal = 4;
 
 int RunSurvey(const CommandCall& call) {
   std::vector<std::string> macs;
@@ -31,7 +32,7 @@ int RunSurvey(const CommandCall& call) {
   // Strongest signal first.
   const SiteSurveyResult result =
       RunSiteSurvey(session.engine(), session.store(), device,
-                    {std::chrono::seconds(seconds), kScanSortBySignal, false}, session.stop());
+                    {std::chrono::seconds(seconds), kScanSortSignal, false}, session.stop());
   if (!result.sent) {
     session.PrintResult(device, "not sent");
     return kExitFailure;
@@ -43,7 +44,7 @@ int RunSurvey(const CommandCall& call) {
     for (const ScanEntry& entry : result.entries) {
       table.AddRow({MacText(entry.mac), AreaText(entry.ssid, entry.ssid_len),
                     std::to_string(entry.signal), ChannelText(entry.channel),
-                    SecureModeText(entry.secure_mode)});
+                    ScanSecurityOf(entry.secure_mode).text});
     }
     table.Print(call.out);
     call.out << result.entries.size() << (result.entries.size() == 1 ? " neighbour" : " neighbours")

@@ -182,11 +182,12 @@ bool ApplyKey(SimDevice& device, std::string_view key, const std::string& value)
   } else if (key == "vlan_id") {
     if (!ParseUnsigned(value, 4094, number)) return false;
     s.vlan_id = static_cast<uint16_t>(number);
-  } else if (key == "work_mode" || key == "channel" || key == "secure_mode" ||
+  } else if (key == "work_mode" || key == "mode_btn" || key == "channel" || key == "secure_mode" ||
              key == "bridge_transparent" || key == "tdma") {
     if (!ParseUnsigned(value, 255, number)) return false;
     const auto byte = static_cast<uint8_t>(number);
     if (key == "work_mode") s.work_mode = byte;
+    if (key == "mode_btn") s.mode_btn_status = byte;
     if (key == "channel") s.channel = byte;
     if (key == "secure_mode") s.secure_mode = byte;
     if (key == "bridge_transparent") s.bridge_transparent = byte;

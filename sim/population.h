@@ -5,11 +5,12 @@
 // A device file holds one "[device]" section per device with "key = value"
 // lines; blank lines and lines starting with '#' or ';' are ignored. Keys:
 // mac, ip, mask, gateway, model (code or model name), name, ssid, version,
-// up_time, work_mode, channel, secure_mode, psk, bridge_ssid, vlan_id,
-// bridge_transparent, tdma, short_announcement, silent, reported_ip,
-// factory_ip (the address a factory reset brings back), neighbours (site
-// survey size), refuse and ignore (comma-separated message types, by name or
-// number, the device refuses with result 1 or leaves unanswered).
+// up_time, work_mode, mode_btn (the mode switch: 0 off, 1 AP, 2 station),
+// channel, secure_mode, psk, bridge_ssid, vlan_id, bridge_transparent, tdma,
+// short_announcement, silent, reported_ip, factory_ip (the address a factory
+// reset brings back), neighbours (site survey size), refuse and ignore
+// (comma-separated message types, by name or number, the device refuses with
+// result 1 or leaves unanswered).
 // Texts are UTF-8 and cut at a character boundary to their area.
 
 #include <cstdint>

@@ -42,7 +42,8 @@ std::vector<ScanEntry> GenerateNeighbours(const MacAddress& device, std::size_t 
     e.signal = static_cast<int8_t>(-20 - static_cast<int>((i * 37 + device[5]) % 76));
     const bool fiveGhz = i % 3 == 2;
     e.channel = fiveGhz ? static_cast<uint8_t>(36 + 4 * (i % 8)) : static_cast<uint8_t>(1 + i % 13);
-    e.secure_mode = static_cast<uint8_t>(i % 4);
+    // Every scan security code, and one beyond the known ones.
+    e.secure_mode = static_cast<uint8_t>(i % 12);
     SetAreaText(e.ssid, e.ssid_len, NeighbourSsid(i));
     e.exchannel = static_cast<uint8_t>(i % 2);
     e.bandwidth = static_cast<uint8_t>(i % 3);

@@ -166,6 +166,13 @@ void CGridCtrl::SetImageList(const QString& path, int imageWidth, int imageHeigh
   viewport()->update();
 }
 
+void CGridCtrl::SetImageFiles(const QStringList& paths) {
+  std::vector<QPixmap> images;
+  for (const QString& path : paths) images.emplace_back(path);
+  model_->SetImageList(std::move(images));
+  viewport()->update();
+}
+
 int CGridCtrl::ImageCount() const { return static_cast<int>(model_->Images().size()); }
 
 void CGridCtrl::SetRowHeight(int row, int height) {

@@ -10,6 +10,7 @@
 //
 // Owns its model. User-interface thread only.
 
+#include <QStringList>
 #include <QTableView>
 #include <vector>
 
@@ -59,6 +60,9 @@ class CGridCtrl : public QTableView {
 
   // Cuts a picture strip into images of the given size.
   void SetImageList(const QString& path, int imageWidth = 50, int imageHeight = 16);
+  // One image from each picture file, in order; a file that cannot be read
+  // keeps its place as an empty image.
+  void SetImageFiles(const QStringList& paths);
   int ImageCount() const;
 
   void SetRowHeight(int row, int height);

@@ -1,6 +1,5 @@
 #include "forms/wireless/wireless_set_dlg.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -55,15 +54,9 @@ enum {
 // Right column rows; the sub-forms start at the cipher row.
 enum { kSecurityRow, kCipherRow, kKeyRow, kIntervalRow };
 
-struct CipherSpec {
-  int id;
-  const char* key;
-  int left;
-  int width;
-};
-constexpr CipherSpec kCipherSpecs[] = {{1051, TextKey("AES"), kRightField, 50},
-                                       {1052, TextKey("TKIP"), kRightField + 52, 56},
-                                       {1053, TextKey("TKIP&&AES"), kRightField + 110, 95}};
+QRect CipherRect(int offset, int width) {
+  return {kRightField + offset, RowTop(kCipherRow), width, kRowHeight};
+}
 }  // namespace
 
 CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& device,
@@ -85,9 +78,11 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
       channel_(AddList(1014, LeftField(kChannelRow))),
       extensionChannel_(AddList(1094, LeftField(kExtensionRow))),
       securityMode_(AddList(1015, RightField(kSecurityRow))),
-      cipherGroup_(new QButtonGroup(this)),
       key_(AddEdit(1054, kKeyLength, Input::kAnyText, RightField(kKeyRow))),
-      keyInterval_(AddEdit(1072, kIntervalLength, Input::kDigits, RightField(kIntervalRow))) {
+      keyInterval_(AddEdit(1072, kIntervalLength, Input::kDigits, RightField(kIntervalRow))),
+      preSharedKey_(
+          this,
+          {{{1051, CipherRect(0, 50)}, {1052, CipherRect(52, 56)}, {1053, CipherRect(110, 95)}}}) {
   setObjectName(QStringLiteral("CWirelessSetDlg"));
   AddLabel(TextKey("Wireless_ssid"), LeftLabel(kSsidRow));
   hideSsid_->setObjectName(ControlName(1123));
@@ -100,17 +95,10 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
   AddLabel(TextKey("Wireless_channel"), LeftLabel(kChannelRow));
   AddLabel(TextKey("ExpandChannel"), LeftLabel(kExtensionRow));
   AddLabel(TextKey("Wireless_secureMode"), RightLabel(kSecurityRow));
-  preSharedKeyControls_ = {AddLabel(TextKey("Wireless_AutoType"), RightLabel(kCipherRow)),
-                           AddLabel(TextKey("Wireless_Key"), RightLabel(kKeyRow)),
-                           AddLabel(TextKey("Wireless_Key_time"), RightLabel(kIntervalRow)), key_,
-                           keyInterval_};
-  for (int cipher = 0; cipher < static_cast<int>(ciphers_.size()); ++cipher) {
-    const CipherSpec& spec = kCipherSpecs[cipher];
-    ciphers_[cipher] = AddRadioButton(spec.id, spec.key,
-                                      QRect(spec.left, RowTop(kCipherRow), spec.width, kRowHeight));
-    cipherGroup_->addButton(ciphers_[cipher], cipher);
-    preSharedKeyControls_.push_back(ciphers_[cipher]);
-  }
+  preSharedKey_.AddControls({AddLabel(TextKey("Wireless_AutoType"), RightLabel(kCipherRow)),
+                             AddLabel(TextKey("Wireless_Key"), RightLabel(kKeyRow)),
+                             AddLabel(TextKey("Wireless_Key_time"), RightLabel(kIntervalRow)), key_,
+                             keyInterval_});
 
   const WirelessFormValues initial = WirelessFormValuesOf(device);
   const QPoint subFormAt(kRightColumn, RowTop(kCipherRow));
@@ -131,7 +119,7 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
   ShowBandwidths();
   ShowChannels();
   ShowChoiceList(securityMode_, SecurityModeList(device.secure_mode), !locks_.radioLocked);
-  if (initial.cipher >= 0) ciphers_[initial.cipher]->setChecked(true);
+  preSharedKey_.SetCipher(initial.cipher);
   key_->setText(QString::fromStdString(initial.key));
   keyInterval_->setText(QString::fromStdString(initial.keyInterval));
   ssid_->setEnabled(!locks_.radioLocked);
@@ -177,14 +165,7 @@ void CWirelessSetDlg::ShowChannels() {
 void CWirelessSetDlg::ShowSecurityControls() {
   const std::optional<int> mode = ChoiceValue(securityMode_);
   const SecurityControls shown = SecurityControlsFor(mode);
-  const bool editable = !locks_.radioLocked;
-  for (QWidget* control : preSharedKeyControls_) {
-    control->setVisible(shown.preSharedKey);
-    control->setEnabled(shown.preSharedKey && editable);
-  }
-  ciphers_[kCipherTkipAes]->setEnabled(shown.tkipAndAes && editable);
-  const int cipher = CipherForMode(mode, cipherGroup_->checkedId());
-  if (cipher >= 0 && cipher != cipherGroup_->checkedId()) ciphers_[cipher]->setChecked(true);
+  preSharedKey_.Show(mode, !locks_.radioLocked);
   wep_->setVisible(shown.wepForm);
   radius_->setVisible(shown.radiusForm);
 }
@@ -200,7 +181,7 @@ WirelessFormValues CWirelessSetDlg::Values() const {
   values.extensionChannel = radio_.extensionChannels.SelectedValue();
   values.power = power_->text().toStdString();
   values.secureMode = ChoiceValue(securityMode_);
-  values.cipher = cipherGroup_->checkedId();
+  values.cipher = preSharedKey_.Cipher();
   values.key = key_->text().toStdString();
   values.keyInterval = keyInterval_->text().toStdString();
   wep_->PutValues(values);

@@ -15,6 +15,7 @@
 
 #include "forms/child_form_dlg.h"
 #include "forms/rules/check_result.h"
+#include "forms/wireless/pre_shared_key_controls.h"
 #include "forms/wireless_rules/control_states.h"
 #include "forms/wireless_rules/radio_choices.h"
 #include "forms/wireless_rules/wireless_settings.h"
@@ -22,7 +23,6 @@
 class CTStatic;
 class CWepDlg;
 class CWpaDlg;
-class QButtonGroup;
 class QCheckBox;
 
 class CWirelessSetDlg : public CChildFormDlg {
@@ -52,7 +52,7 @@ class CWirelessSetDlg : public CChildFormDlg {
   QComboBox* ExtensionChannel() const { return extensionChannel_; }
   QComboBox* SecurityMode() const { return securityMode_; }
   // kCipherAes, kCipherTkip or kCipherTkipAes.
-  QRadioButton* CipherButton(int cipher) const { return ciphers_[cipher]; }
+  QRadioButton* CipherButton(int cipher) const { return preSharedKey_.Button(cipher); }
   QLineEdit* Key() const { return key_; }
   QLineEdit* KeyInterval() const { return keyInterval_; }
   CWepDlg* WepForm() const { return wep_; }
@@ -79,12 +79,10 @@ class CWirelessSetDlg : public CChildFormDlg {
   QComboBox* channel_;
   QComboBox* extensionChannel_;
   QComboBox* securityMode_;
-  std::array<QRadioButton*, 3> ciphers_{};
-  QButtonGroup* cipherGroup_;
   QLineEdit* key_;
   QLineEdit* keyInterval_;
   // Cipher buttons, key, interval and their labels.
-  std::vector<QWidget*> preSharedKeyControls_;
+  CPreSharedKeyControls preSharedKey_;
   CWepDlg* wep_;
   CWpaDlg* radius_;
 };

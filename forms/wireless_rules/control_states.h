@@ -29,6 +29,7 @@ bool TabPicksChannel(uint8_t workMode);
 inline constexpr int kSecurityNone = 0;
 inline constexpr int kSecurityWep = 1;
 inline constexpr int kSecurityWpaPsk = 2;
+inline constexpr int kSecurityWpa2Psk = 3;
 inline constexpr int kSecurityMixedPsk = 4;
 inline constexpr int kSecurityWpa = 5;
 inline constexpr int kSecurityWpa2 = 6;

@@ -232,4 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"NoTransparentBridgeInWispMode", 6, 6, 1, 1, "N/A", "On"}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
+// A neighbour's security is the text of its scan code, not of a device's
+// security mode.
+TEST(DeviceJson, ScanEntriesNameTheirSecurityByTheScanCode) {
+  ScanEntry entry{};
+  const uint8_t mac[6] = {0x06, 0x0f, 0x9c, 0, 0, 1};
+  std::memcpy(entry.mac, mac, 6);
+  entry.signal = -61;
+  entry.channel = 149;
+  entry.secure_mode = 6;
+  SetAreaText(entry.ssid, entry.ssid_len, "Backhaul");
+  entry.bandwidth = 1;
+  EXPECT_EQ(ScanEntryJson(entry),
+            "{\"mac\":\"06:0f:9c:00:00:01\",\"ssid\":\"Backhaul\",\"signal\":-61,"
+            "\"channel\":149,\"secure_mode\":6,\"secure_mode_str\":\"WPA2-PSK/TKIP&AES\","
+            "\"exchannel\":0,\"bandwidth\":1}");
+  entry.secure_mode = 11;
+  EXPECT_NE(ScanEntryJson(entry).find("\"secure_mode_str\":\"Unknown security\""),
+            std::string::npos);
+}
+
 }  // namespace

@@ -64,7 +64,12 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
         "reboot 00:11:22:33:44:55 00:11:22:33:44:55",
         "configure",
         "configure 00:11:22:33:44:55 --security wpa3",
-        "configure 00:11:22:33:44:55 00:11:22:33:44:56 --ip 10.77.1.9"}) {
+        "configure 00:11:22:33:44:55 00:11:22:33:44:56 --ip 10.77.1.9",
+        "bridge 00:11:22:33:44:55",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wep",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wpa-psk --cipher tkip-aes",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --channel 36x",
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --ip 10.0.0.300"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -77,7 +82,7 @@ TEST(Devicectl, EveryCommandHasHelp) {
   for (const char* args :
        {"--help", "adapters --help", "search --help", "set-name --help", "set-ip --help",
         "reboot --help", "reset --help", "transparent-bridge --help", "rv-sync --help",
-        "survey --help", "upgrade --help", "configure --help"}) {
+        "survey --help", "bridge --help", "upgrade --help", "configure --help"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 0) << args;
     EXPECT_NE(run.out.find("Usage: devicectl"), std::string::npos) << args;

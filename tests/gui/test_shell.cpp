@@ -333,8 +333,11 @@ class TestShell : public QObject {
     QVERIFY(log.Messages()[0].selectable);
     QVERIFY(MakeMessageBox(nullptr, log.Messages()[0], QMessageBox::Ok)->textInteractionFlags() &
             Qt::TextSelectableByMouse);
-    QVERIFY(log.Messages()[0].text.endsWith(QStringLiteral("\n\nhttp://10.77.1.5")));
-    QVERIFY(log.Messages()[1].text.endsWith(QStringLiteral("\n\n/opt/app/README.md#support")));
+    // The two runs of the opener may end in either order.
+    QStringList texts = log.Texts();
+    texts.sort();
+    QVERIFY(texts[0].endsWith(QStringLiteral("\n\n/opt/app/README.md#support")));
+    QVERIFY(texts[1].endsWith(QStringLiteral("\n\nhttp://10.77.1.5")));
   }
 
   void installHelpPictureStaysInsideThePage() {

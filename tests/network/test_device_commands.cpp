@@ -18,6 +18,7 @@
 #include "network_fixture.h"
 #include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
+#include "sim/site_survey.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
 
@@ -188,6 +189,45 @@ TEST_F(CommandTest, RenameSwitchesAndSurveyAreAnsweredAndShowInTheNextReport) {
   EXPECT_NE(run.out.find("\"ap_name\":\"屋顶 east\""), std::string::npos) << run.out;
   EXPECT_EQ(Count(run.out, "\"bridge_transparent\":1"), 2) << run.out;
   EXPECT_EQ(Count(run.out, "\"tdmaEn\":1"), 1) << run.out;
+}
+
+// devicectl bridge runs the wizard's survey, prefill, checks and one
+// set_bridge; the device's answer decides the exit status.
+TEST_F(CommandTest, BridgeMakesAStationOrReportsTheRefusal) {
+  const std::string file = WriteDeviceFile(
+      "[device]\nmode_btn = 0\nneighbours = 12\n"
+      "[device]\nmode_btn = 2\nneighbours = 12\nrefuse = set_bridge\n"
+      "[device]\nmode_btn = 1\nneighbours = 12\n");
+  const auto devices = Devices(file);
+  ASSERT_EQ(devices.size(), 3u);
+  StartDevsim({"--file", file});
+  // Each device's neighbour 6 reports WPA2-PSK/TKIP&AES.
+  const auto accessPoint = [](const SimDevice& device) {
+    const ScanEntry neighbour = GenerateNeighbours(device.mac, 12)[6];
+    EXPECT_EQ(neighbour.secure_mode, 6);
+    return MacText(neighbour.mac);
+  };
+  const auto bridge = [&](const SimDevice& device) {
+    return Devicectl("bridge " + Mac(device) + " --ap " + accessPoint(device) +
+                     " --key pass-1234 --seconds 5");
+  };
+
+  CommandRun run = bridge(devices[0]);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("Bridge success"), std::string::npos) << run.out;
+  EXPECT_EQ(Received(devices[0], "set_bridge"), 1);
+
+  run = bridge(devices[1]);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[1])).find("Bridge fail"), std::string::npos) << run.out;
+  EXPECT_EQ(Received(devices[1], "set_bridge"), 1);
+
+  // The mode switch at the AP position: the message, and nothing sent.
+  run = bridge(devices[2]);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("The Mode Switch is at AP position"), std::string::npos) << run.err;
+  EXPECT_EQ(Received(devices[2], "site_survey"), 0);
+  EXPECT_EQ(Received(devices[2], "set_bridge"), 0);
 }
 
 TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {

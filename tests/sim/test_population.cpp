@@ -118,6 +118,7 @@ TEST(Population, FileOverridesTheGeneratedFields) {
       "model = LM110\n"
       "name = 南山中继站\n"
       "short_announcement = 1\n"
+      "mode_btn = 2\n"
       "\n"
       "[device]\n"
       "model = 4\n"
@@ -134,6 +135,7 @@ TEST(Population, FileOverridesTheGeneratedFields) {
   EXPECT_EQ(devices[0].settings.ap_type, 267);
   EXPECT_EQ(Text(devices[0].settings.ap_name, devices[0].settings.ap_name_len), "南山中继站");
   EXPECT_TRUE(devices[0].shortAnnouncement);
+  EXPECT_EQ(devices[0].settings.mode_btn_status, 2);
   // Fields the file leaves out are those of generated device 1.
   const SimDevice generated = GenerateDevice(plan, 1);
   EXPECT_EQ(devices[1].mac, generated.mac);

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
       TakeMaintenanceShots,
       TakeManagementShots,
       TakeReachShots,
+      TakeBridgeShots,
   };
   for (const Group group : groups) {
     window.show();

@@ -71,3 +71,4 @@ void TakeStatusShots(const ShotContext& context);
 void TakeMaintenanceShots(const ShotContext& context);
 void TakeManagementShots(const ShotContext& context);
 void TakeReachShots(const ShotContext& context);
+void TakeBridgeShots(const ShotContext& context);

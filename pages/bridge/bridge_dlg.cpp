@@ -1,0 +1,60 @@
+#include "pages/bridge/bridge_dlg.h"
+
+#include "app/application_app.h"
+#include "app/page_ids.h"
+#include "controls/grid/grid_ctrl.h"
+#include "controls/message_box.h"
+#include "forms/bridge/bridge_config_dlg.h"
+#include "forms/bridge_rules/bridge_settings.h"
+#include "i18n/window_translation.h"
+#include "pages/page_services.h"
+#include "store/record_text.h"
+#include "store/sql_management.h"
+
+namespace {
+constexpr ListColumn kBridgeColumns[] = {
+    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 100, 2},
+    {PageColumn::kType, TextKey("Type"), 60, 3},
+    {PageColumn::kIp, TextKey("IP"), 132, 1},
+    {PageColumn::kMac, TextKey("MAC"), 132, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 96, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 90, 7},
+    {PageColumn::kStatus, TextKey("Status"), 70, 13},
+    {PageColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
+};
+}  // namespace
+
+ListColumns BridgeColumns() { return kBridgeColumns; }
+
+CBridgeDlg::CBridgeDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
+    : CListPageDlg(app, services, kBridgePage, 1019, kBridgeColumns, kIpColumn, parent) {
+  setObjectName(QStringLiteral("CBridgeDlg"));
+  Grid()->SetImageList(app.SkinFile(app.skin.bridge));
+  reload_.setSingleShot(true);
+  reload_.setInterval(kReloadMs);
+  connect(&reload_, &QTimer::timeout, this, [this] { RefreshPage(); });
+}
+
+void CBridgeDlg::OnBodyClick(int row, int column) {
+  const ap_info_stu* device = RowRecord(row);
+  if (column != kOperateColumn || !device) return;
+  OpenWizard(TerminatedText(device->mac));
+  reload_.start();
+}
+
+void CBridgeDlg::OpenWizard(const std::string& mac) {
+  ap_info_stu device{};
+  // A device gone from the store since the list was read has nothing to
+  // bridge; the reload drops its row.
+  if (!services_.Store().GetDevice(mac, device) || device.mac[0] == '\0') return;
+  if (!ModeSwitchAllowsBridge(device.mode_btn_status)) {
+    ShowMessage(this, {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
+                       Tr(kModeSwitchMessage)});
+    return;
+  }
+  CBridgeConfigDlg wizard(app_, {services_.Engine(), services_.Store(), {}}, device, this);
+  ExecWithoutAutomaticRefresh(wizard);
+}
