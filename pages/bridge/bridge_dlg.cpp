@@ -12,18 +12,20 @@
 #include "store/sql_management.h"
 
 namespace {
+// The widths fit the grid with room for its vertical scroll bar, so the
+// Status and Operate columns are always in view.
 constexpr ListColumn kBridgeColumns[] = {
-    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 100, 2},
-    {PageColumn::kType, TextKey("Type"), 60, 3},
-    {PageColumn::kIp, TextKey("IP"), 132, 1},
-    {PageColumn::kMac, TextKey("MAC"), 132, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 96, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
-    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
-    {PageColumn::kSecureMode, TextKey("SecureMode"), 90, 7},
-    {PageColumn::kStatus, TextKey("Status"), 70, 13},
-    {PageColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 44, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 94, 2},
+    {PageColumn::kType, TextKey("Type"), 56, 3},
+    {PageColumn::kIp, TextKey("IP"), 108, 1},
+    {PageColumn::kMac, TextKey("MAC"), 120, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 82, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 96, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 58, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 80, 7},
+    {PageColumn::kStatus, TextKey("Status"), 82, 13},
+    {PageColumn::kOperate, TextKey("Operate"), 54, kUnsortable},
 };
 }  // namespace
 

@@ -10,18 +10,20 @@
 #include "store/sql_management.h"
 
 namespace {
+// The widths fit the grid with room for its vertical scroll bar, so the
+// Operate column, which opens a device's settings, is always in view.
 constexpr ListColumn kManagementColumns[] = {
-    {PageColumn::kSerial, TextKey("Serial"), 60, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 100, 2},
-    {PageColumn::kType, TextKey("Type"), 60, 3},
-    {PageColumn::kIp, TextKey("IP"), 132, 1},
-    {PageColumn::kMac, TextKey("MAC"), 132, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 96, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 130, 5},
-    {PageColumn::kChannel, TextKey("Channel"), 80, 6},
-    {PageColumn::kSecureMode, TextKey("SecureMode"), 90, 7},
-    {PageColumn::kPower, TextKey("Power"), 70, 8},
-    {PageColumn::kOperate, TextKey("Operate"), 70, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 44, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 98, 2},
+    {PageColumn::kType, TextKey("Type"), 58, 3},
+    {PageColumn::kIp, TextKey("IP"), 112, 1},
+    {PageColumn::kMac, TextKey("MAC"), 122, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 90, 4},
+    {PageColumn::kSsid, TextKey("SSID"), 100, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 62, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 82, 7},
+    {PageColumn::kPower, TextKey("Power"), 52, 8},
+    {PageColumn::kOperate, TextKey("Operate"), 54, kUnsortable},
 };
 }  // namespace
 
