@@ -2,6 +2,8 @@
 // and the devices a search finds.
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
@@ -108,9 +110,15 @@ int RunSearch(const CommandCall& call) {
   // A stop request ends the search early; what was found is still listed.
   session.Search(std::chrono::seconds(seconds), [] { return false; });
 
-  std::vector<ap_info_stu> devices = StoredDevices(call.resources.store());
+  // The engine may still store a report: the announced devices are copied
+  // first, so a device stored in between is listed once, as stored.
   const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
-  devices.insert(devices.end(), announced.begin(), announced.end());
+  std::vector<ap_info_stu> devices = StoredDevices(call.resources.store());
+  std::unordered_set<std::string> stored;
+  for (const ap_info_stu& device : devices) stored.insert(TerminatedText(device.mac));
+  for (const ap_info_stu& device : announced) {
+    if (!stored.contains(TerminatedText(device.mac))) devices.push_back(device);
+  }
   // An interrupted search is no proof that nothing answers.
   if (devices.empty() && !call.stop.stop_requested()) {
     PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);
