@@ -77,9 +77,11 @@ int main() {
   TempDirectory dir;
   CSqlManagement store(dir.path() / "data.db");
   std::vector<double> stops;
+  stops.reserve(15);
   for (int run = 0; run < 15; ++run) stops.push_back(StopMilliseconds(store));
   std::printf("engine_stop_ms %.3f\n", Median(stops));
   std::vector<double> rates;
+  rates.reserve(3);
   for (int run = 0; run < 3; ++run) rates.push_back(IngestRate(10000));
   std::printf("engine_ingest_devices_per_s %.0f\n", Median(rates));
   return 0;

@@ -77,7 +77,9 @@ double MeasureSenderRate(const TestNetwork& network) {
   std::thread sink = InDeviceNamespace(network.DeviceNamespace(), [&] {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in local = Address("0.0.0.0", 9999);
-    bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+      std::fprintf(stderr, "bench: the sink cannot bind port 9999\n");
+    }
     const int big = 64 << 20;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big);
     timeval wait{0, 100000};

@@ -21,7 +21,7 @@ std::vector<HostNicsInfo*> g_lists;
 
 void CopyText(char* area, std::size_t size, const std::string& text) {
   std::memset(area, 0, size);
-  std::memcpy(area, text.data(), std::min(text.size(), size - 1));
+  text.copy(area, std::min(text.size(), size - 1));
 }
 
 void FillRecord(HostNicsInfo& record, const ScannedAdapter& adapter, const ScanPaths& paths,

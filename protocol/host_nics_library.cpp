@@ -13,7 +13,7 @@ std::vector<std::string> CHostNicsLibrary::DefaultCandidates() {
   return {GetExeDirectory() + kHostNicsLibraryName, kHostNicsLibraryName};
 }
 
-CHostNicsLibrary::CHostNicsLibrary(std::vector<std::string> candidates) {
+CHostNicsLibrary::CHostNicsLibrary(const std::vector<std::string>& candidates) {
   for (const std::string& path : candidates) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ != nullptr) break;

@@ -362,14 +362,15 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
     std::ostringstream out;
     out << "device " << MacAddressText(d.mac) << " ip=" << Ipv4Text(DeviceIp(d))
         << " found=" << d.found << " silent=" << d.silent
-        << " transparent_bridge=" << int(d.settings.bridge_transparent)
-        << " tdma=" << int(d.settings.tdmaEn);
+        << " transparent_bridge=" << static_cast<int>(d.settings.bridge_transparent)
+        << " tdma=" << static_cast<int>(d.settings.tdmaEn);
     if (d.restarting) out << " restarting=1";
     if (d.upgrade != UpgradeState::kIdle) {
       out << " upgrade=" << (d.upgrade == UpgradeState::kFetching ? "fetching" : "installing");
     }
-    for (uint16_t type = 1; type < d.received.size(); ++type) {
-      if (d.received[type] != 0) out << " " << TypeName(type) << "=" << d.received[type];
+    for (std::size_t type = 1; type < d.received.size(); ++type) {
+      if (d.received[type] == 0) continue;
+      out << " " << TypeName(static_cast<uint16_t>(type)) << "=" << d.received[type];
     }
     return out.str();
   } else {

@@ -183,7 +183,7 @@ TEST_F(SimulatorTest, ControlMovesAndClaimsAddresses) {
   const auto& report = outbox.sent[0].datagram;
   EXPECT_EQ(Ipv4Text({report[25], report[26], report[27], report[28]}), "10.77.1.2");
 
-  for (const char* bad : {"move all 10.77.1.1", "claim " "02:01:00:00:00:00" " x", "fly all",
+  for (const char* bad : {"move all 10.77.1.1", ("claim " "02:01:00:00:00:00" " x"), "fly all",
                           "silent 01:02:03:04:05:06", "drop 2", ""}) {
     EXPECT_EQ(Ask(bad).rfind("error", 0), 0u) << bad;
   }
