@@ -58,7 +58,8 @@ double IngestRate(int devices) {
   std::vector<sockaddr_in> senders;
   for (int i = 0; i < devices; ++i) {
     const uint8_t mac[6] = {0x02, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-    const uint8_t ip[4] = {10, 77, static_cast<uint8_t>(1 + i / 250), static_cast<uint8_t>(1 + i % 250)};
+    const uint8_t ip[4] = {10, 77, static_cast<uint8_t>(1 + i / 250),
+                           static_cast<uint8_t>(1 + i % 250)};
     datagrams.emplace_back(Announcement(MacText(mac)), Report(MacText(mac), IpText(ip)));
     senders.push_back(Address(IpText(ip)));
   }

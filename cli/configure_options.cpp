@@ -282,7 +282,8 @@ const char* FirstGiven(std::initializer_list<OptionGiven> options) {
 
 bool AnyWep(const ConfigureOptions& o) {
   return o.wepAuth || o.wepDefaultKey ||
-         std::any_of(o.wepKeys.begin(), o.wepKeys.end(), [](const auto& k) { return k.has_value(); }) ||
+         std::any_of(o.wepKeys.begin(), o.wepKeys.end(),
+                     [](const auto& k) { return k.has_value(); }) ||
          std::any_of(o.wepFormats.begin(), o.wepFormats.end(),
                      [](const auto& f) { return f.has_value(); });
 }
@@ -471,8 +472,8 @@ bool ApplyWireless(const ap_info_stu& device, const ConfigureOptions& o, Wireles
 
 bool ApplyVlan(const ap_info_stu& device, const ConfigureOptions& o, VlanFormValues& values,
                Refusal& refusal) {
-  const bool anyId =
-      std::any_of(o.vlanIds.begin(), o.vlanIds.end(), [](const auto& id) { return id.has_value(); });
+  const bool anyId = std::any_of(o.vlanIds.begin(), o.vlanIds.end(),
+                                 [](const auto& id) { return id.has_value(); });
   if (!o.vlan && !anyId) return true;
   if (!IsVlanSettable(device.work_mode)) {
     return refusal.Refuse("VLAN can be set only on a device in AP mode, not in " +

@@ -225,7 +225,8 @@ class TestForms : public QObject {
     QFETCH(bool, bridge);
     QFETCH(int, value);
     auto make = [&]() -> std::unique_ptr<CSwitchSetMultiDlg> {
-      if (bridge) return std::make_unique<CBridgeSetMultiDlg>(app_, static_cast<uint8_t>(value), nullptr);
+      if (bridge)
+        return std::make_unique<CBridgeSetMultiDlg>(app_, static_cast<uint8_t>(value), nullptr);
       return std::make_unique<CRvsyncenSetMultiDlg>(app_, static_cast<uint8_t>(value), nullptr);
     };
     auto form = make();

@@ -182,7 +182,8 @@ class TestGrid : public QObject {
     const auto body = [](const char* name, const char* text, int width, const QStringList& lines) {
       QTest::newRow(name) << false << QString::fromUtf8(text) << width << lines;
     };
-    const auto header = [](const char* name, const char* text, int width, const QStringList& lines) {
+    const auto header = [](const char* name, const char* text, int width,
+                           const QStringList& lines) {
       QTest::newRow(name) << true << QString::fromUtf8(text) << width << lines;
     };
     body("address", "192.168.100.254", 102, {"192.168.100.254"});

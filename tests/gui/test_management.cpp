@@ -273,7 +273,8 @@ class TestManagement : public QObject {
     for (const Case& c : cases) {
       CVlanDlg tab(bed_->app, ManagedDevice(5, c.model), nullptr);
       for (int field = 0; field < kVlanFieldCount; ++field) {
-        const bool expected = std::count(c.shown.begin(), c.shown.end(), static_cast<VlanField>(field)) > 0;
+        const bool expected =
+            std::count(c.shown.begin(), c.shown.end(), static_cast<VlanField>(field)) > 0;
         QCOMPARE(!tab.IdEdit(VlanField(field))->isHidden(), expected);
         // VLAN is off: every field is greyed until the box is ticked.
         QVERIFY(!tab.IdEdit(VlanField(field))->isEnabled());

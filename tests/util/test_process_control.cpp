@@ -31,10 +31,10 @@ TEST(SplitParameters, SplitsAtBlanksAndKeepsQuotedBlanks) {
 // A script that records its working directory and arguments beside itself.
 fs::path WriteRecorder(const TempDirectory& temp, const std::string& extra = "") {
   fs::path script = temp.Write("bin/record.sh",
-                                     "#!/bin/sh\npwd > record.txt\n"
-                                     "for a in \"$@\"; do echo \"[$a]\" >> "
-                                     "record.txt; done\n" +
-                                         extra);
+                               "#!/bin/sh\npwd > record.txt\n"
+                               "for a in \"$@\"; do echo \"[$a]\" >> "
+                               "record.txt; done\n" +
+                                   extra);
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }

@@ -99,7 +99,9 @@ QLinearGradient Vertical(double y0, double y1, const QColor& a, const QColor& b)
 // Colour of the banner at a column, so that caption buttons blend in.
 QColor BannerColourAt(double x) {
   const double t = std::clamp(x / 1056.0, 0.0, 1.0);
-  const auto blend = [t](float dark, float light) { return static_cast<float>(dark + (light - dark) * t); };
+  const auto blend = [t](float dark, float light) {
+    return static_cast<float>(dark + (light - dark) * t);
+  };
   return QColor::fromRgbF(blend(kBlueDark.redF(), kBlue.redF()),
                           blend(kBlueDark.greenF(), kBlue.greenF()),
                           blend(kBlueDark.blueF(), kBlue.blueF()));
