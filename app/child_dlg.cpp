@@ -29,7 +29,7 @@ const char* PageTitle(int pageId) {
   }
 }
 
-CChildDlg::CChildDlg(const CApplicationApp& app, PageFactory factory, QWidget* parent)
+CChildDlg::CChildDlg(const CApplicationApp& app, const PageFactory& factory, QWidget* parent)
     : CTDialog(parent), current_(kStatusPage) {
   setObjectName(QStringLiteral("CChildDlg"));
   setFixedSize(915, 605);

@@ -30,7 +30,7 @@ class CChildDlg : public CTDialog {
   // title.
   using PageFactory = std::function<QWidget*(int pageId, QWidget* parent)>;
 
-  CChildDlg(const CApplicationApp& app, PageFactory factory, QWidget* parent);
+  CChildDlg(const CApplicationApp& app, const PageFactory& factory, QWidget* parent);
 
   // Shows the page, hides the others and refreshes it 100 ms later.
   void ShowPage(int pageId);

@@ -1,5 +1,7 @@
 #include "app/menu_dlg.h"
 
+#include <cmath>
+
 #include "app/application_app.h"
 #include "app/page_ids.h"
 #include "controls/t_button_picture.h"
@@ -33,7 +35,7 @@ CMenuDlg::CMenuDlg(const CApplicationApp& app, QWidget* parent)
     auto* button = new CTButtonPicture(this);
     buttons_[i] = button;
     button->setObjectName(QString::number(item.buttonId));
-    button->setGeometry(0, static_cast<int>(kTops[i] * 1.625 + 0.5), 135, 46);
+    button->setGeometry(0, static_cast<int>(std::lround(kTops[i] * 1.625)), 135, 46);
     StyleMenuButton(app.style, *button, Tr(item.label));
     const bool first = i == 0;
     const QString normal =

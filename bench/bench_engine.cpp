@@ -58,7 +58,8 @@ double IngestRate(int devices) {
   std::vector<sockaddr_in> senders;
   for (int i = 0; i < devices; ++i) {
     const uint8_t mac[6] = {0x02, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-    const uint8_t ip[4] = {10, 77, static_cast<uint8_t>(1 + i / 250), static_cast<uint8_t>(1 + i % 250)};
+    const uint8_t ip[4] = {10, 77, static_cast<uint8_t>(1 + i / 250),
+                           static_cast<uint8_t>(1 + i % 250)};
     datagrams.emplace_back(Announcement(MacText(mac)), Report(MacText(mac), IpText(ip)));
     senders.push_back(Address(IpText(ip)));
   }
@@ -77,9 +78,11 @@ int main() {
   TempDirectory dir;
   CSqlManagement store(dir.path() / "data.db");
   std::vector<double> stops;
+  stops.reserve(15);
   for (int run = 0; run < 15; ++run) stops.push_back(StopMilliseconds(store));
   std::printf("engine_stop_ms %.3f\n", Median(stops));
   std::vector<double> rates;
+  rates.reserve(3);
   for (int run = 0; run < 3; ++run) rates.push_back(IngestRate(10000));
   std::printf("engine_ingest_devices_per_s %.0f\n", Median(rates));
   return 0;

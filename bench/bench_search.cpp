@@ -77,7 +77,9 @@ double MeasureSenderRate(const TestNetwork& network) {
   std::thread sink = InDeviceNamespace(network.DeviceNamespace(), [&] {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in local = Address("0.0.0.0", 9999);
-    bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+      std::fprintf(stderr, "bench: the sink cannot bind port 9999\n");
+    }
     const int big = 64 << 20;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big);
     timeval wait{0, 100000};
@@ -130,8 +132,8 @@ std::string KernelDrops() {
   while (std::fgets(line, sizeof line, table)) {
     unsigned localPort = 0;
     unsigned long drops = 0;
-    if (std::sscanf(line, " %*d: %*8x:%4x %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %lu",
-                    &localPort, &drops) == 2 &&
+    if (std::sscanf(line, " %*d: %*8x:%4x %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %lu", &localPort,
+                    &drops) == 2 &&
         localPort >= kAnnouncePort && localPort <= kReplyPort) {
       result += " " + std::to_string(localPort) + ":" + std::to_string(drops);
     }
@@ -188,8 +190,8 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
       std::fprintf(stderr,
                    "bench: run %d stored %zu of %zu rows; engine received %zu/%zu/%zu, queue "
                    "drops %zu/%zu/%zu; kernel drops%s\n",
-                   r, StoredRows(*run.store), devices, c.received[0], c.received[1],
-                   c.received[2], c.dropped[0], c.dropped[1], c.dropped[2], KernelDrops().c_str());
+                   r, StoredRows(*run.store), devices, c.received[0], c.received[1], c.received[2],
+                   c.dropped[0], c.dropped[1], c.dropped[2], KernelDrops().c_str());
     } else {
       times.push_back(t);
       rss.push_back(ResidentKilobytes() / 1024.0);
@@ -197,8 +199,8 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
     run.engine->Stop();
     std::this_thread::sleep_for(300ms);  // devsim takes in the releases
   }
-  const std::string n = "search_" + std::to_string(devices) + "_devices_spread_" +
-                        std::to_string(spreadMs) + "ms";
+  const std::string n =
+      "search_" + std::to_string(devices) + "_devices_spread_" + std::to_string(spreadMs) + "ms";
   const double median = Median(times);
   const double floor = 4.0 * static_cast<double>(devices) / senderRate;
   Print((n + "_s").c_str(), median, "s (-1: no run stored every row)");

@@ -23,6 +23,7 @@ std::vector<std::size_t> AcknowledgementsSoFar(CDeviceEngine& engine,
                                                const std::vector<DeviceTarget>& devices,
                                                uint16_t type) {
   std::vector<std::size_t> counts;
+  counts.reserve(devices.size());
   for (const DeviceTarget& device : devices) {
     counts.push_back(engine.Acknowledgements(device.mac, type));
   }
@@ -76,6 +77,7 @@ int RunSetName(const CommandCall& call) {
   const std::vector<DeviceTarget> devices = command.Devices();
   const auto before = AcknowledgementsSoFar(session.engine(), devices, kMsgSetName);
   std::vector<bool> sent;
+  sent.reserve(devices.size());
   for (const DeviceTarget& device : devices) {
     sent.push_back(SendRename(session.engine(), device, arguments.positional[1]));
   }
@@ -118,6 +120,7 @@ int RunSetIp(const CommandCall& call) {
   CCommandSession& session = command.session();
   // Addresses go to the devices in the order they were named, found or not.
   std::vector<DeviceTarget> named;
+  named.reserve(macs.size());
   for (const std::string& mac : macs) named.push_back({"", mac, 0});
   const std::vector<IpAssignment> plan = AssignRangeAddresses(named, settings);
   std::vector<IpAssignment> moving;
@@ -132,10 +135,12 @@ int RunSetIp(const CommandCall& call) {
     }
   }
   std::vector<DeviceTarget> devices;
+  devices.reserve(moving.size());
   for (const IpAssignment& assignment : moving) devices.push_back(assignment.device);
   const auto before = AcknowledgementsSoFar(session.engine(), devices, kMsgSetIp);
   SendIpAssignments(session.engine(), moving, settings, session.stop());
   std::vector<bool> sent;
+  sent.reserve(moving.size());
   for (const IpAssignment& assignment : moving) sent.push_back(assignment.sent);
   AwaitAcknowledgements(session, devices, kMsgSetIp, before, sent);
   const std::vector<DeviceEntry> online = session.engine().OnlineDevices();

@@ -158,7 +158,7 @@ bool ReadSchedule(const ParsedArguments& parsed, std::optional<ScheduleOption>& 
       schedule.hour = text->substr(at + 1, colon - at - 1);
       schedule.minute = text->substr(colon + 1);
       valid = IsDigits(schedule.hour) && IsDigits(schedule.minute);
-      std::string_view days = std::string_view(*text).substr(0, at);
+      std::string_view days = std::string_view{*text}.substr(0, at);
       if (days == "everyday") {
         schedule.everyday = true;
         schedule.days.fill(true);
@@ -282,9 +282,10 @@ const char* FirstGiven(std::initializer_list<OptionGiven> options) {
 
 bool AnyWep(const ConfigureOptions& o) {
   return o.wepAuth || o.wepDefaultKey ||
-         std::any_of(o.wepKeys.begin(), o.wepKeys.end(), [](const auto& k) { return bool(k); }) ||
+         std::any_of(o.wepKeys.begin(), o.wepKeys.end(),
+                     [](const auto& k) { return k.has_value(); }) ||
          std::any_of(o.wepFormats.begin(), o.wepFormats.end(),
-                     [](const auto& f) { return bool(f); });
+                     [](const auto& f) { return f.has_value(); });
 }
 
 bool AnyRadius(const ConfigureOptions& o) {
@@ -295,16 +296,16 @@ bool AnyRadius(const ConfigureOptions& o) {
 // those WISP takes from its uplink.
 bool RefuseGreyedWireless(const ap_info_stu& device, const ConfigureOptions& o, Refusal& refusal) {
   const OperatingModeLocks locks = LocksFor(device.work_mode);
-  const char* channel = FirstGiven({{"--country", bool(o.country)},
-                                    {"--channel", bool(o.channel)},
-                                    {"--ext-channel", bool(o.extensionChannel)}});
-  const char* radio = FirstGiven({{"--ssid", bool(o.ssid)},
-                                  {"--hide-ssid", bool(o.hideSsid)},
-                                  {"--wireless-mode", bool(o.wirelessMode)},
-                                  {"--security", bool(o.security)},
-                                  {"--cipher", bool(o.cipher)},
-                                  {"--key", bool(o.key)},
-                                  {"--key-interval", bool(o.keyInterval)},
+  const char* channel = FirstGiven({{"--country", o.country.has_value()},
+                                    {"--channel", o.channel.has_value()},
+                                    {"--ext-channel", o.extensionChannel.has_value()}});
+  const char* radio = FirstGiven({{"--ssid", o.ssid.has_value()},
+                                  {"--hide-ssid", o.hideSsid.has_value()},
+                                  {"--wireless-mode", o.wirelessMode.has_value()},
+                                  {"--security", o.security.has_value()},
+                                  {"--cipher", o.cipher.has_value()},
+                                  {"--key", o.key.has_value()},
+                                  {"--key-interval", o.keyInterval.has_value()},
                                   {"a WEP option", AnyWep(o)},
                                   {"a RADIUS option", AnyRadius(o)}});
   const std::string mode = WorkModeName(device.work_mode);
@@ -411,9 +412,9 @@ bool ApplySecurity(const ConfigureOptions& o, WirelessFormValues& values, Refusa
   const std::optional<int> mode = values.secureMode;
   const SecurityControls controls = SecurityControlsFor(mode);
   const std::string modeWord = SecurityWord(mode);
-  if (const char* option = FirstGiven({{"--cipher", bool(o.cipher)},
-                                       {"--key", bool(o.key)},
-                                       {"--key-interval", bool(o.keyInterval)}});
+  if (const char* option = FirstGiven({{"--cipher", o.cipher.has_value()},
+                                       {"--key", o.key.has_value()},
+                                       {"--key-interval", o.keyInterval.has_value()}});
       option && !controls.preSharedKey) {
     return refusal.Refuse(std::string(option) +
                           " applies to the security modes wpa-psk, wpa2-psk and mixed, not " +
@@ -471,8 +472,8 @@ bool ApplyWireless(const ap_info_stu& device, const ConfigureOptions& o, Wireles
 
 bool ApplyVlan(const ap_info_stu& device, const ConfigureOptions& o, VlanFormValues& values,
                Refusal& refusal) {
-  const bool anyId =
-      std::any_of(o.vlanIds.begin(), o.vlanIds.end(), [](const auto& id) { return bool(id); });
+  const bool anyId = std::any_of(o.vlanIds.begin(), o.vlanIds.end(),
+                                 [](const auto& id) { return id.has_value(); });
   if (!o.vlan && !anyId) return true;
   if (!IsVlanSettable(device.work_mode)) {
     return refusal.Refuse("VLAN can be set only on a device in AP mode, not in " +
@@ -481,7 +482,7 @@ bool ApplyVlan(const ap_info_stu& device, const ConfigureOptions& o, VlanFormVal
   if (o.vlan) values.enabled = *o.vlan;
   for (int field = 0; field < kVlanFieldCount; ++field) {
     if (!o.vlanIds[field]) continue;
-    if (!ShowsVlanField(device.ap_type, VlanField(field))) {
+    if (!ShowsVlanField(device.ap_type, static_cast<VlanField>(field))) {
       std::vector<std::string> offered;
       for (const VlanRow& row : VlanRowsFor(device.ap_type)) {
         offered.emplace_back(kVlanOptions[static_cast<int>(row.field)]);

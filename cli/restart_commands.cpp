@@ -26,6 +26,7 @@ int RunRestart(const CommandCall& call, RestartCommand restart, int expectedStat
   const std::vector<DeviceTarget> devices = command.Devices();
   const uint16_t type = RestartMessageType(restart);
   std::vector<std::size_t> before;
+  before.reserve(devices.size());
   for (const DeviceTarget& device : devices) {
     before.push_back(engine.Acknowledgements(device.mac, type));
   }

@@ -201,6 +201,7 @@ void TftpServer::OnRequest(int listener) {
   const auto opcode = PeekOpcode(packet);
   // Never answer an error packet, so two servers cannot keep each other busy.
   if (opcode == static_cast<uint16_t>(TftpOpcode::kError)) return;
+  // NOLINTNEXTLINE(misc-redundant-expression): two different opcodes, a clang-tidy 14 fault
   const bool request = opcode == static_cast<uint16_t>(TftpOpcode::kReadRequest) ||
                        opcode == static_cast<uint16_t>(TftpOpcode::kWriteRequest);
   const auto running = sessionByPeer_.find(PeerKey(peer));

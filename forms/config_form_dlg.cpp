@@ -44,8 +44,8 @@ CTStatic* MakeFormLabel(const CApplicationApp& app, QWidget* parent, int id, con
   auto* label = new CTStatic(TrKey(key), parent);
   if (id != 0) label->setObjectName(ControlName(id));
   label->setGeometry(geometry);
-  label->SetStaticStyle(FontFace(app.style), app.style.StaticFontWeight,
-                        app.style.StaticFontHeight, ToQColor(app.style.StaticFontTextColor),
+  label->SetStaticStyle(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight,
+                        ToQColor(app.style.StaticFontTextColor),
                         ToQColor(app.style.StaticFontBkColor));
   return label;
 }

@@ -91,7 +91,8 @@ bool IsPhysicalAdapter(const std::string& name, const std::string& includeList,
   if (error) return false;
   // Virtual devices have no bus; a real one has a PCI or USB device among its
   // ancestors (virtio-net hangs below its PCI function).
-  for (fs::path at = device; at.has_relative_path() && at != at.root_path(); at = at.parent_path()) {
+  for (fs::path at = device; at.has_relative_path() && at != at.root_path();
+       at = at.parent_path()) {
     const std::string bus = ReadLink(at / "subsystem");
     if (bus == "pci" || bus == "usb") return true;
     if (at.filename() == "devices") break;

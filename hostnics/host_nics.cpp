@@ -21,14 +21,15 @@ std::vector<HostNicsInfo*> g_lists;
 
 void CopyText(char* area, std::size_t size, const std::string& text) {
   std::memset(area, 0, size);
-  std::memcpy(area, text.data(), std::min(text.size(), size - 1));
+  text.copy(area, std::min(text.size(), size - 1));
 }
 
 void FillRecord(HostNicsInfo& record, const ScannedAdapter& adapter, const ScanPaths& paths,
                 const std::pair<std::string, std::string>& dns) {
   record.valid = 1;
-  std::memcpy(record.hardware_address, adapter.hardware_address.data(),
-              std::min<std::size_t>(adapter.hardware_address.size(), sizeof record.hardware_address));
+  std::memcpy(
+      record.hardware_address, adapter.hardware_address.data(),
+      std::min<std::size_t>(adapter.hardware_address.size(), sizeof record.hardware_address));
   CopyText(record.description, sizeof record.description,
            AdapterDescription(adapter.name, adapter.index, paths));
   CopyText(record.adapter_name, sizeof record.adapter_name, adapter.name);

@@ -9,7 +9,7 @@
 inline constexpr int kHostNicMaxAddresses = 10;
 
 struct HostNicAddress {
-  char ip[16];       // dotted text, "0.0.0.0" for an adapter without an address
+  char ip[16];  // dotted text, "0.0.0.0" for an adapter without an address
   char mask[16];
   char gateway[16];  // the first gateway in this address's subnet, else empty
 };
@@ -18,13 +18,13 @@ struct HostNicsInfo {
   uint8_t valid;                // 1 for an adapter; 0 in the placeholder record
   uint8_t hardware_address[8];  // the adapter's address bytes, rest zero
   char description[132];
-  char adapter_name[260];       // the interface name
+  char adapter_name[260];  // the interface name
   uint8_t reserved_401[3];
-  int32_t address_count;        // at most kHostNicMaxAddresses
+  int32_t address_count;  // at most kHostNicMaxAddresses
   HostNicAddress addresses[kHostNicMaxAddresses];
   char dns1[16];
   char dns2[16];
-  HostNicsInfo* next;           // null in the last record
+  HostNicsInfo* next;  // null in the last record
 };
 
 static_assert(sizeof(HostNicAddress) == 48);

@@ -10,7 +10,7 @@ namespace {
 constexpr int kFirstUnprivilegedPort = 1024;
 }  // namespace
 
-CProcessFileServer::CProcessFileServer(std::filesystem::path program)
+CProcessFileServer::CProcessFileServer(const std::filesystem::path& program)
     : program_(std::filesystem::absolute(program)) {}
 
 CProcessFileServer CProcessFileServer::OfProgram() {

@@ -15,7 +15,7 @@
 
 class CProcessFileServer final : public CFileServer {
  public:
-  explicit CProcessFileServer(std::filesystem::path program);
+  explicit CProcessFileServer(const std::filesystem::path& program);
   // FileServer in the program's service/ folder: beside the program, or in
   // share/<program>/service/ of an installed copy.
   static CProcessFileServer OfProgram();

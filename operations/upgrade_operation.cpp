@@ -35,6 +35,7 @@ bool EndsTransfer(int status) {
 
 std::vector<std::string> AddressesOf(const std::vector<UpgradeDeviceState>& devices) {
   std::vector<std::string> addresses;
+  addresses.reserve(devices.size());
   for (const UpgradeDeviceState& state : devices) addresses.push_back(state.device.ip);
   return addresses;
 }

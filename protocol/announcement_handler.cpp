@@ -22,12 +22,14 @@ constexpr std::size_t kVersionOnlyLength = 33;
 constexpr std::size_t kReadLength = 112;
 
 uint32_t ReadU32(const uint8_t* at) {
-  return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+  return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) |
+         (uint32_t{at[3]} << 24);
 }
 
 }  // namespace
 
-std::optional<AnnouncementAnswer> HandleAnnouncement(COnlineList& online, const QueueRecord& record) {
+std::optional<AnnouncementAnswer> HandleAnnouncement(COnlineList& online,
+                                                     const QueueRecord& record) {
   const DatagramHeader header = DecodeHeader(record.datagram);
   if (IsZeroMac(header)) return std::nullopt;
   // Fields past the header's length read as the record's zeros.

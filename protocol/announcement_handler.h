@@ -17,4 +17,5 @@ struct AnnouncementAnswer {
 
 // Applies one queued announcement to the list. No answer for an all-zero MAC
 // or a new device that the full list cannot take.
-std::optional<AnnouncementAnswer> HandleAnnouncement(COnlineList& online, const QueueRecord& record);
+std::optional<AnnouncementAnswer> HandleAnnouncement(COnlineList& online,
+                                                     const QueueRecord& record);

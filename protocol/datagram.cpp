@@ -18,25 +18,44 @@ uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1]
 
 std::string_view MessageTypeName(uint16_t type) {
   switch (type) {
-    case kMsgDiscover: return "discover";
-    case kMsgDeviceInfo: return "device_info";
-    case kMsgSetIp: return "set_ip";
-    case kMsgSetWireless: return "set_wireless";
-    case kMsgSetRebootSchedule: return "set_reboot_schedule";
-    case kMsgSiteSurvey: return "site_survey";
-    case kMsgSetBridge: return "set_bridge";
-    case kMsgSetName: return "set_name";
-    case kMsgReboot: return "reboot";
-    case kMsgFactoryReset: return "factory_reset";
-    case kMsgUpgrade: return "upgrade";
-    case kMsgUpgradeStatus: return "upgrade_status";
-    case kMsgSetVlan: return "set_vlan";
-    case kMsgKeepalive: return "keepalive";
-    case kMsgUpgradeQuery: return "upgrade_query";
-    case kMsgRelease: return "release";
-    case kMsgSetTransparentBridge: return "set_transparent_bridge";
-    case kMsgSetTdma: return "set_tdma";
-    default: return {};
+    case kMsgDiscover:
+      return "discover";
+    case kMsgDeviceInfo:
+      return "device_info";
+    case kMsgSetIp:
+      return "set_ip";
+    case kMsgSetWireless:
+      return "set_wireless";
+    case kMsgSetRebootSchedule:
+      return "set_reboot_schedule";
+    case kMsgSiteSurvey:
+      return "site_survey";
+    case kMsgSetBridge:
+      return "set_bridge";
+    case kMsgSetName:
+      return "set_name";
+    case kMsgReboot:
+      return "reboot";
+    case kMsgFactoryReset:
+      return "factory_reset";
+    case kMsgUpgrade:
+      return "upgrade";
+    case kMsgUpgradeStatus:
+      return "upgrade_status";
+    case kMsgSetVlan:
+      return "set_vlan";
+    case kMsgKeepalive:
+      return "keepalive";
+    case kMsgUpgradeQuery:
+      return "upgrade_query";
+    case kMsgRelease:
+      return "release";
+    case kMsgSetTransparentBridge:
+      return "set_transparent_bridge";
+    case kMsgSetTdma:
+      return "set_tdma";
+    default:
+      return {};
   }
 }
 
@@ -76,10 +95,14 @@ bool IsAcceptedDatagram(std::span<const uint8_t> datagram, uint16_t localPort) {
   const DatagramHeader header = DecodeHeader(datagram);
   if (header.magic != kDatagramMagic) return false;
   switch (localPort) {
-    case kAnnouncePort: return header.type == kMsgDiscover;
-    case kKeepalivePort: return header.type == kMsgKeepalive;
-    case kReplyPort: return true;
-    default: return false;
+    case kAnnouncePort:
+      return header.type == kMsgDiscover;
+    case kKeepalivePort:
+      return header.type == kMsgKeepalive;
+    case kReplyPort:
+      return true;
+    default:
+      return false;
   }
 }
 

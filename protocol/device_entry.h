@@ -18,7 +18,7 @@ inline constexpr uint8_t kFullAge = 3;
 using TextArea = std::array<uint8_t, 33>;
 
 struct DeviceEntry {
-  std::string ip;   // IP text
+  std::string ip;  // IP text
   // The address a set_ip outstanding for this device moves it to; empty when
   // there is none.
   std::string new_ip;

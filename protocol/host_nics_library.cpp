@@ -13,7 +13,7 @@ std::vector<std::string> CHostNicsLibrary::DefaultCandidates() {
   return {GetExeDirectory() + kHostNicsLibraryName, kHostNicsLibraryName};
 }
 
-CHostNicsLibrary::CHostNicsLibrary(std::vector<std::string> candidates) {
+CHostNicsLibrary::CHostNicsLibrary(const std::vector<std::string>& candidates) {
   for (const std::string& path : candidates) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ != nullptr) break;
@@ -29,7 +29,8 @@ std::vector<HostNicsInfo> CHostNicsLibrary::Read() {
   auto clear = reinterpret_cast<ClearHostNicsInfoFunction>(dlsym(handle_, kClearHostNicsInfoName));
   auto get = reinterpret_cast<GetHostNicsInfoFunction>(dlsym(handle_, kGetHostNicsInfoName));
   if (get == nullptr) return records;
-  for (const HostNicsInfo* at = get(); at != nullptr && records.size() < kMaxRecords; at = at->next) {
+  for (const HostNicsInfo* at = get(); at != nullptr && records.size() < kMaxRecords;
+       at = at->next) {
     HostNicsInfo& copy = records.emplace_back(*at);
     copy.next = nullptr;
   }

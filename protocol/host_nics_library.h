@@ -16,7 +16,7 @@ class CHostNicsLibrary final : public CAdapterSource {
   static std::vector<std::string> DefaultCandidates();
 
   // Loads the first of the candidate paths that loads.
-  explicit CHostNicsLibrary(std::vector<std::string> candidates = DefaultCandidates());
+  explicit CHostNicsLibrary(const std::vector<std::string>& candidates = DefaultCandidates());
   ~CHostNicsLibrary() override;
   CHostNicsLibrary(const CHostNicsLibrary&) = delete;
   CHostNicsLibrary& operator=(const CHostNicsLibrary&) = delete;

@@ -14,7 +14,8 @@ std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueR
   KeepaliveAnswer answer;
   answer.device = {SenderIpText(record), HeaderMacText(header)};
   answer.up_time = uint32_t{payload[kUpTimeAt]} | (uint32_t{payload[kUpTimeAt + 1]} << 8) |
-                   (uint32_t{payload[kUpTimeAt + 2]} << 16) | (uint32_t{payload[kUpTimeAt + 3]} << 24);
+                   (uint32_t{payload[kUpTimeAt + 2]} << 16) |
+                   (uint32_t{payload[kUpTimeAt + 3]} << 24);
   TextArea version{};
   std::memcpy(version.data(), payload, version.size());
   if (!online.Keepalive(answer.device.mac, answer.device.ip, answer.up_time, version)) {

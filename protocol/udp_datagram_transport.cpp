@@ -21,10 +21,12 @@ bool SetOption(int fd, int level, int name, int value) {
 
 // A privileged process gets the whole size; others get what rmem_max allows.
 bool SetBuffers(int fd, int size) {
-  if (!SetOption(fd, SOL_SOCKET, SO_SNDBUFFORCE, size) && !SetOption(fd, SOL_SOCKET, SO_SNDBUF, size)) {
+  if (!SetOption(fd, SOL_SOCKET, SO_SNDBUFFORCE, size) &&
+      !SetOption(fd, SOL_SOCKET, SO_SNDBUF, size)) {
     return false;
   }
-  return SetOption(fd, SOL_SOCKET, SO_RCVBUFFORCE, size) || SetOption(fd, SOL_SOCKET, SO_RCVBUF, size);
+  return SetOption(fd, SOL_SOCKET, SO_RCVBUFFORCE, size) ||
+         SetOption(fd, SOL_SOCKET, SO_RCVBUF, size);
 }
 
 bool ParseAddress(const std::string& ip, uint16_t port, sockaddr_in& address) {

@@ -16,10 +16,10 @@
 
 struct UdpPorts {
   uint16_t announce = kAnnouncePort;
-  uint16_t search = kSearchPort;          // local port and destination of the search
-  uint16_t keepalive = kKeepalivePort;    // local port of the per-device socket too
+  uint16_t search = kSearchPort;        // local port and destination of the search
+  uint16_t keepalive = kKeepalivePort;  // local port of the per-device socket too
   uint16_t reply = kReplyPort;
-  uint16_t device = kKeepalivePort;       // destination port at the multicast group
+  uint16_t device = kKeepalivePort;  // destination port at the multicast group
 };
 
 class CUdpDatagramTransport final : public CDatagramTransport {

@@ -16,6 +16,8 @@ packages=(
   fonts-wqy-microhei
   # Liberation Sans stands in for the skin's default font face, Arial
   fonts-liberation
+  # the style check (scripts/check_style.sh) and the format target
+  clang-format clang-tidy
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 procps

@@ -3,6 +3,7 @@
 // Three pictures come in two variants: "_chinese" for simplified Chinese
 // (language 2052), "_other" for every other language.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,7 @@ struct SkinPaths {
   std::string menuSearchNormal, menuSearchDown, menuWirelessNormal, menuWirelessDown;
   std::string searchButton, updateNormal, updateDown, searchLeft, searchRight, line;
   std::string waitSearch, web, bridge, help, bridgeFinish;
-  std::string signalStrength[6];
+  std::array<std::string, 6> signalStrength;
   std::string write, configButton, configButtonAlt, closeConfig;
   std::string tabSelected, tabOther, grayLine, orangeLine, closeWait;
 };

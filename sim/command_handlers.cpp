@@ -29,9 +29,7 @@ void OnDeviceInfo(SimDevice& device, const DeviceRequest& request, HandlerContex
 // The program's answer to a keepalive carries nothing a device needs.
 void OnKeepaliveAnswer(SimDevice&, const DeviceRequest&, HandlerContext&) {}
 
-void OnRelease(SimDevice& device, const DeviceRequest&, HandlerContext&) {
-  device.found = false;
-}
+void OnRelease(SimDevice& device, const DeviceRequest&, HandlerContext&) { device.found = false; }
 
 }  // namespace
 

@@ -36,7 +36,8 @@ class DeviceActions {
   virtual void AnnounceToManager(SimDevice& device) = 0;
   // Fetches the firmware file by TFTP from `pcAddress`; the end comes back to
   // the Simulator, which reports it to the program.
-  virtual void StartUpgrade(SimDevice& device, const in_addr& pcAddress, const std::string& file) = 0;
+  virtual void StartUpgrade(SimDevice& device, const in_addr& pcAddress,
+                            const std::string& file) = 0;
   // Neighbours the device's site survey finds.
   virtual std::size_t NeighbourCount(const SimDevice& device) const = 0;
 };

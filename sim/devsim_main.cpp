@@ -22,9 +22,9 @@
 #include <string>
 
 #include "sim/device_sockets.h"
-#include "sim/tftp_fetcher.h"
 #include "sim/population.h"
 #include "sim/simulator.h"
+#include "sim/tftp_fetcher.h"
 
 namespace {
 
@@ -32,13 +32,16 @@ volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gSilence = 0;  // 1 silence all, 2 speak all
 
 void OnSignal(int signal) {
-  if (signal == SIGUSR1) gSilence = 1;
-  else if (signal == SIGUSR2) gSilence = 2;
-  else gStop = 1;
+  if (signal == SIGUSR1)
+    gSilence = 1;
+  else if (signal == SIGUSR2)
+    gSilence = 2;
+  else
+    gStop = 1;
 }
 
 void InstallSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaction(s, &action, nullptr);
@@ -89,7 +92,8 @@ bool ParseMilliseconds(const std::string& value, SimClock::duration& out) {
   char* end = nullptr;
   const double ms = std::strtod(value.c_str(), &end);
   if (value.empty() || *end != '\0' || ms < 0) return false;
-  out = std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double, std::milli>(ms));
+  out =
+      std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double, std::milli>(ms));
   return true;
 }
 
@@ -163,8 +167,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
       args.rate = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (arg == "--restart-time" || arg == "--upgrade-time") {
       if (!needValue()) return false;
-      auto& target =
-          arg == "--restart-time" ? args.options.restartTime : args.options.upgradeTime;
+      auto& target = arg == "--restart-time" ? args.options.restartTime : args.options.upgradeTime;
       if (!ParseMilliseconds(value, target)) {
         std::fprintf(stderr, "devsim: bad time %s\n", value.c_str());
         return false;
@@ -277,11 +280,11 @@ int main(int argc, char** argv) {
                     });
     }
     if (fds[1].revents & POLLIN) {
-      sockets.Drain(sockets.CommandFd(), 4096,
-                    [&](std::span<const uint8_t> datagram, const sockaddr_in& from,
-                        const Ipv4& destination) {
-                      simulator.OnCommand(datagram, from, destination, now);
-                    });
+      sockets.Drain(
+          sockets.CommandFd(), 4096,
+          [&](std::span<const uint8_t> datagram, const sockaddr_in& from, const Ipv4& destination) {
+            simulator.OnCommand(datagram, from, destination, now);
+          });
     }
     if (fds[2].revents & (POLLIN | POLLHUP)) {
       char buffer[4096];

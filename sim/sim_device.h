@@ -39,9 +39,9 @@ struct SimDevice {
   uint32_t upTimeAtStart = 0;
 
   // Behaviour switches.
-  bool silent = false;              // answers nothing and sends no keepalive
-  bool shortAnnouncement = false;   // announces with the version area only
-  std::optional<Ipv4> reportedIp;   // report claims this address instead of `ip`
+  bool silent = false;             // answers nothing and sends no keepalive
+  bool shortAnnouncement = false;  // announces with the version area only
+  std::optional<Ipv4> reportedIp;  // report claims this address instead of `ip`
   std::array<CommandRule, kSimMessageTypes> rules{};
   std::optional<uint16_t> neighbours;  // site survey size; unset: the simulator's default
 

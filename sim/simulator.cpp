@@ -39,7 +39,6 @@ std::string TypeName(uint16_t type) {
   return name.empty() ? "type" + std::to_string(type) : std::string(name);
 }
 
-
 uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 }  // namespace
@@ -184,8 +183,7 @@ void Simulator::AnnounceToManager(SimDevice& device) {
   Announce(device, ReplyAddress(device.manager, kAnnouncePort), now_);
 }
 
-void Simulator::StartUpgrade(SimDevice& device, const in_addr& pcAddress,
-                             const std::string& file) {
+void Simulator::StartUpgrade(SimDevice& device, const in_addr& pcAddress, const std::string& file) {
   if (!fetcher_) {
     OnFetchDone(IndexOf(device), false, 0, now_);
     return;
@@ -243,8 +241,10 @@ void Simulator::Tick(SimClock::time_point now) {
     timers_.erase(timers_.begin());
     SimDevice& device = devices_[timer.device];
     if (timer.generation != device.generation) continue;
-    if (timer.kind == TimerKind::kComeBack) ComeBack(device);
-    else FinishUpgrade(device);
+    if (timer.kind == TimerKind::kComeBack)
+      ComeBack(device);
+    else
+      FinishUpgrade(device);
   }
   if (options_.keepalivePeriod <= SimClock::duration::zero()) return;
   // Walking every device costs; a keepalive 10 ms late is no matter.
@@ -322,8 +322,8 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
   if (command == "keepalive") {
     const double seconds = std::strtod(target.c_str(), nullptr);
     if (seconds < 0.0) return "error period must not be negative";
-    options_.keepalivePeriod = std::chrono::duration_cast<SimClock::duration>(
-        std::chrono::duration<double>(seconds));
+    options_.keepalivePeriod =
+        std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double>(seconds));
     return "ok";
   }
   const std::vector<SimDevice*> targets = Targets(target);
@@ -362,14 +362,15 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
     std::ostringstream out;
     out << "device " << MacAddressText(d.mac) << " ip=" << Ipv4Text(DeviceIp(d))
         << " found=" << d.found << " silent=" << d.silent
-        << " transparent_bridge=" << int(d.settings.bridge_transparent)
-        << " tdma=" << int(d.settings.tdmaEn);
+        << " transparent_bridge=" << static_cast<int>(d.settings.bridge_transparent)
+        << " tdma=" << static_cast<int>(d.settings.tdmaEn);
     if (d.restarting) out << " restarting=1";
     if (d.upgrade != UpgradeState::kIdle) {
       out << " upgrade=" << (d.upgrade == UpgradeState::kFetching ? "fetching" : "installing");
     }
-    for (uint16_t type = 1; type < d.received.size(); ++type) {
-      if (d.received[type] != 0) out << " " << TypeName(type) << "=" << d.received[type];
+    for (std::size_t type = 1; type < d.received.size(); ++type) {
+      if (d.received[type] == 0) continue;
+      out << " " << TypeName(static_cast<uint16_t>(type)) << "=" << d.received[type];
     }
     return out.str();
   } else {

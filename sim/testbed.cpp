@@ -37,7 +37,7 @@ std::string ProcessUniqueName(const std::string& name) {
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
-TestNetwork::TestNetwork(std::string name, std::vector<std::string> subnets)
+TestNetwork::TestNetwork(const std::string& name, std::vector<std::string> subnets)
     : name_(ProcessUniqueName(name)),
       subnets_(std::move(subnets)),
       programNs_(name_ + "-pc"),
@@ -109,6 +109,7 @@ bool DevsimProcess::Start(const std::string& deviceNamespace,
   std::vector<std::string> argv{DEVSIM_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> cargv;
+  cargv.reserve(argv.size() + 1);
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 

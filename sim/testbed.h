@@ -23,7 +23,7 @@ class TestNetwork {
   // `name`: its first 6 characters name the namespaces, followed by four hex
   // digits of the process id, so that test runs of several build trees at the
   // same time never share a namespace. `subnets`: "10.77" and the like.
-  TestNetwork(std::string name, std::vector<std::string> subnets);
+  TestNetwork(const std::string& name, std::vector<std::string> subnets);
   ~TestNetwork();
   TestNetwork(const TestNetwork&) = delete;
   TestNetwork& operator=(const TestNetwork&) = delete;

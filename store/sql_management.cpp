@@ -63,9 +63,9 @@ std::vector<std::string> SchemaStatements() {
       DeviceTableSchema(),
       "CREATE UNIQUE INDEX " + DeviceSortIndex(0) + " ON ap_info(mac)",
       std::string("CREATE INDEX ") + kSearchIndex + " ON ap_info(search_text)",
-      "CREATE TABLE ap_other_info(ID INTEGER PRIMARY KEY,packet_count INTEGER,packet_id INTEGER,"
-      "icount INTEGER,mac TEXT COLLATE NOCASE,ssid TEXT COLLATE NOCASE,signal INTEGER,"
-      "channel INTEGER,secure_mode INTEGER,exchannel INTEGER,bandwidth INTEGER)",
+      ("CREATE TABLE ap_other_info(ID INTEGER PRIMARY KEY,packet_count INTEGER,packet_id INTEGER,"
+       "icount INTEGER,mac TEXT COLLATE NOCASE,ssid TEXT COLLATE NOCASE,signal INTEGER,"
+       "channel INTEGER,secure_mode INTEGER,exchannel INTEGER,bandwidth INTEGER)"),
       "CREATE UNIQUE INDEX ap_other_info_mac ON ap_other_info(mac)",
   };
   // Every sort key reads its page straight from its index; the key 0 column,

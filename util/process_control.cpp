@@ -171,6 +171,7 @@ bool RunProgram(const std::filesystem::path& program, const std::vector<std::str
   }
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const std::string workingDir = program.parent_path().string();

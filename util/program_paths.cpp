@@ -16,10 +16,10 @@ const std::string& GetExeDirectory() {
 }
 
 std::filesystem::path FindProgramResource(const std::string& name) {
-  const std::filesystem::path besideProgram = std::filesystem::path(GetExeDirectory()) / name;
+  std::filesystem::path besideProgram = std::filesystem::path(GetExeDirectory()) / name;
   std::error_code error;
   if (std::filesystem::exists(besideProgram, error)) return besideProgram;
-  const std::filesystem::path installed =
+  std::filesystem::path installed =
       (std::filesystem::path(GetExeDirectory()) / ".." / "share" / APP_PROGRAM_NAME / name)
           .lexically_normal();
   if (std::filesystem::exists(installed, error)) return installed;

@@ -86,11 +86,11 @@ FittedCellText FitCellText(const QFont& font, const QString& text, int width, in
 void DrawCellText(QPainter* painter, const QRect& room, Qt::Alignment alignment,
                   const QString& text) {
   const FittedCellText fitted = FitCellText(painter->font(), text, room.width(), room.height());
-  const int block = fitted.lineHeight * int(fitted.lines.size());
+  const int block = fitted.lineHeight * static_cast<int>(fitted.lines.size());
   int top = room.top() + (room.height() - block) / 2;
   if (alignment & Qt::AlignTop) top = room.top();
   if (alignment & Qt::AlignBottom) top = room.bottom() + 1 - block;
-  const int horizontal = int(alignment & Qt::AlignHorizontal_Mask);
+  const int horizontal = static_cast<int>(alignment & Qt::AlignHorizontal_Mask);
   for (const QString& line : fitted.lines) {
     painter->drawText(QRect(room.left(), top, room.width(), fitted.lineHeight),
                       horizontal | Qt::AlignVCenter | Qt::TextSingleLine, line);

@@ -197,7 +197,8 @@ void CGridCtrl::AutoSizeHeaderRow() {
     if (!cell) continue;
     const int room = header_->sectionSize(column) - 2 * kGridTextMargin;
     const FittedCellText fitted = FitCellText(cell->font.value_or(font()), cell->text, room);
-    height = std::max(height, fitted.lineHeight * std::max(1, int(fitted.lines.size())));
+    height =
+        std::max(height, fitted.lineHeight * std::max(1, static_cast<int>(fitted.lines.size())));
   }
   header_->setFixedHeight(height + kHeaderPadding);
 }

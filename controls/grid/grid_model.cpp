@@ -70,11 +70,11 @@ QVariant CGridModel::CellData(const GridCell& cell, int role) {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(cell.format);
     case Qt::FontRole:
-      return cell.font ? QVariant(*cell.font) : QVariant();
+      return cell.font ? QVariant::fromValue(*cell.font) : QVariant();
     case Qt::ForegroundRole:
-      return cell.textColour ? QVariant(*cell.textColour) : QVariant();
+      return cell.textColour ? QVariant::fromValue(*cell.textColour) : QVariant();
     case Qt::BackgroundRole:
-      return cell.backgroundColour ? QVariant(*cell.backgroundColour) : QVariant();
+      return cell.backgroundColour ? QVariant::fromValue(*cell.backgroundColour) : QVariant();
     case Qt::ToolTipRole:
       return QVariant();
     case kCheckBoxRole:

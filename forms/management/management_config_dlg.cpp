@@ -65,7 +65,8 @@ CManagementConfigDlg::CManagementConfigDlg(const CApplicationApp& app, const ap_
     button->setObjectName(ControlName(kTabSpecs[tab].id));
     button->setGeometry(kMargin + tab * (kTabWidth + kTabGap), kTabTop, kTabWidth, kTabHeight);
     StyleButton(app.style, *button, TrKey(kTabSpecs[tab].caption));
-    connect(button, &QAbstractButton::clicked, this, [this, tab] { ShowTab(Tab(tab)); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, tab] { ShowTab(static_cast<Tab>(tab)); });
     tabButtons_[tab] = button;
   }
   connect(save_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnSave);

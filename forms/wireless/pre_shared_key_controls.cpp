@@ -14,7 +14,8 @@ constexpr const char* kCipherKeys[] = {TextKey("AES"), TextKey("TKIP"), TextKey(
 CPreSharedKeyControls::CPreSharedKeyControls(QWidget* form,
                                              const std::array<ButtonPlace, 3>& places)
     : group_(new QButtonGroup(form)) {
-  for (int cipher = 0; cipher < static_cast<int>(buttons_.size()); ++cipher) {
+  static_assert(std::size(kCipherKeys) == std::tuple_size_v<decltype(buttons_)>);
+  for (int cipher = 0; cipher < static_cast<int>(std::size(kCipherKeys)); ++cipher) {
     auto* button = new QRadioButton(TrKey(kCipherKeys[cipher]), form);
     button->setObjectName(ControlName(places[cipher].id));
     button->setGeometry(places[cipher].geometry);

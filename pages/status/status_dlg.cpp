@@ -150,9 +150,7 @@ void CStatusDlg::OnEditEnded(int row, int column) {
   const QString name = grid.GetItemText(row, column);
   ap_info_stu* record = MutableRowRecord(row);
   if (record && column == kNameColumn && name != oldName_) {
-    if (name.isEmpty()) {
-      grid.SetItemText(row, column, oldName_);
-    } else if (!CheckReachable({TargetOf(*record)})) {
+    if (name.isEmpty() || !CheckReachable({TargetOf(*record)})) {
       grid.SetItemText(row, column, oldName_);
     } else if (const CheckResult check = CheckDeviceName(name.toStdU16String(), record->ap_type);
                !check.passed) {
@@ -238,6 +236,7 @@ void CStatusDlg::RunSwitchCommand(CSwitchSetMultiDlg& form,
                 on = form.Value() != 0](std::stop_token stop) {
     SendSwitch(engine, selection, which, on, stop);
     // The refresh timer lives on the user-interface thread.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QMetaObject::invokeMethod(
         this, [this] { commandRefresh_.start(); }, Qt::QueuedConnection);
   });

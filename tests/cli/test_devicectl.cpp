@@ -183,6 +183,7 @@ TEST(Devicectl, SearchInAnEmptyNetworkListsNothingAndSaysWhy) {
 pid_t StartInOwnNetwork(const TempDirectory& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"unshare", "--net", DEVICECTL_PATH});
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();

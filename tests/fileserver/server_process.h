@@ -87,6 +87,7 @@ class ServerProcess {
   // Starts a program with standard error into `log`; -1 when fork fails.
   static pid_t Spawn(std::vector<std::string> args, const std::filesystem::path& log) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string logPath = log.string();

@@ -584,8 +584,8 @@ TEST_F(StagedFirmwareTest, AnUpgradeWorksWhenTheProgramsFolderIsReadOnly) {
               "private",
               "/bin/sh",
               "-c",
-              "d=\"$1\"; shift; mount --bind -o ro \"$d\" \"$d\" || exit 3; "
-              "touch \"$d/x\" 2>/dev/null && exit 4; exec \"$@\"",
+              ("d=\"$1\"; shift; mount --bind -o ro \"$d\" \"$d\" || exit 3; "
+               "touch \"$d/x\" 2>/dev/null && exit 4; exec \"$@\""),
               "sh",
               bin.string()};
   }

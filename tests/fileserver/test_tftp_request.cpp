@@ -72,9 +72,10 @@ TEST(ParseAckAndError, ReadFieldsAndRejectOtherPackets) {
   EXPECT_EQ(unterminated->message, "gone");
 }
 
-std::vector<TftpOption> Options(std::vector<std::pair<std::string, std::string>> pairs) {
+std::vector<TftpOption> Options(const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::vector<TftpOption> out;
-  for (auto& [name, value] : pairs) out.push_back({name, value});
+  out.reserve(pairs.size());
+  for (const auto& [name, value] : pairs) out.push_back({name, value});
   return out;
 }
 

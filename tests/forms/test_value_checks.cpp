@@ -155,8 +155,7 @@ TEST_F(TranslatedMessageText, ComposesTranslatedPieces) {
             "\xE5\xB1\x80\xE5\x9F\x9F\xE7\xBD\x91 [1-4094]");
   // A label without an entry stays English.
   EXPECT_EQ(MessageText(CheckVlanId(u"0", "PVID", FormField::kVlanPvid)), "PVID [1-4094]");
-  EXPECT_EQ(MessageText(CheckRebootTime(true, u"25", u"0", kMonday)),
-            "\xE6\x97\xB6\xE9\x97\xB4");
+  EXPECT_EQ(MessageText(CheckRebootTime(true, u"25", u"0", kMonday)), "\xE6\x97\xB6\xE9\x97\xB4");
 }
 
 }  // namespace

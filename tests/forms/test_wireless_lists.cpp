@@ -298,7 +298,7 @@ TEST(RadioChoices, StationAndWispKeepTheirChannelList) {
     const ChoiceList before = choices.extensionChannels;
     choices.bandwidths.Select(0, -1);
     AfterBandwidthChanged(RadioContextOf(device), choices);
-    EXPECT_EQ(Texts(choices.extensionChannels), Texts(before)) << int(workMode);
+    EXPECT_EQ(Texts(choices.extensionChannels), Texts(before)) << static_cast<int>(workMode);
   }
   ap_info_stu ap = TwoFourDevice();
   RadioChoices choices = InitialRadioChoices(ap);

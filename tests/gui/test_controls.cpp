@@ -181,6 +181,7 @@ class TestControls : public QObject {
     entry.show();
     QVERIFY(QTest::qWaitForWindowExposed(&entry));
     bool pasted = false;
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QTimer::singleShot(0, [&pasted] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
@@ -282,14 +283,14 @@ class TestControls : public QObject {
     QTest::addColumn<int>("offset");
     QTest::addColumn<QPoint>("at");
     // Window 100×40, text 30×10.
-    QTest::newRow("left") << int(kPlaceLeft) << 50 << QPoint(52, 15);
-    QTest::newRow("right") << int(kPlaceRight) << 10 << QPoint(58, 15);
-    QTest::newRow("right past the edge") << int(kPlaceRight) << 90 << QPoint(0, 15);
-    QTest::newRow("centre") << int(kPlaceCentre) << 7 << QPoint(35, 15);
-    QTest::newRow("top left") << int(kPlaceTopLeft) << 7 << QPoint(0, 0);
-    QTest::newRow("top centre") << int(kPlaceTopCentre) << 0 << QPoint(35, 0);
-    QTest::newRow("bottom left") << int(kPlaceBottomLeft) << 0 << QPoint(0, 30);
-    QTest::newRow("bottom centre") << int(kPlaceBottomCentre) << 0 << QPoint(35, 30);
+    QTest::newRow("left") << static_cast<int>(kPlaceLeft) << 50 << QPoint(52, 15);
+    QTest::newRow("right") << static_cast<int>(kPlaceRight) << 10 << QPoint(58, 15);
+    QTest::newRow("right past the edge") << static_cast<int>(kPlaceRight) << 90 << QPoint(0, 15);
+    QTest::newRow("centre") << static_cast<int>(kPlaceCentre) << 7 << QPoint(35, 15);
+    QTest::newRow("top left") << static_cast<int>(kPlaceTopLeft) << 7 << QPoint(0, 0);
+    QTest::newRow("top centre") << static_cast<int>(kPlaceTopCentre) << 0 << QPoint(35, 0);
+    QTest::newRow("bottom left") << static_cast<int>(kPlaceBottomLeft) << 0 << QPoint(0, 30);
+    QTest::newRow("bottom centre") << static_cast<int>(kPlaceBottomCentre) << 0 << QPoint(35, 30);
     QTest::newRow("unknown") << 5 << 0 << QPoint(0, 0);
   }
   void textPlacement() {

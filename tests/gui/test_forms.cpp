@@ -225,14 +225,15 @@ class TestForms : public QObject {
     QFETCH(bool, bridge);
     QFETCH(int, value);
     auto make = [&]() -> std::unique_ptr<CSwitchSetMultiDlg> {
-      if (bridge) return std::make_unique<CBridgeSetMultiDlg>(app_, uint8_t(value), nullptr);
-      return std::make_unique<CRvsyncenSetMultiDlg>(app_, uint8_t(value), nullptr);
+      if (bridge)
+        return std::make_unique<CBridgeSetMultiDlg>(app_, static_cast<uint8_t>(value), nullptr);
+      return std::make_unique<CRvsyncenSetMultiDlg>(app_, static_cast<uint8_t>(value), nullptr);
     };
     auto form = make();
     QCOMPARE(form->Title()->text(), Tr(bridge ? "Set Bridge" : "RV-SYNC"));
     QCOMPARE(form->EnableButton()->isChecked(), value == 1);
     QCOMPARE(form->DisableButton()->isChecked(), value == 0);
-    QCOMPARE(form->Value(), uint8_t(value));
+    QCOMPARE(form->Value(), static_cast<uint8_t>(value));
     form->show();
     QTest::mouseClick(value == 1 ? form->DisableButton() : form->EnableButton(), Qt::LeftButton);
     QCOMPARE(form->Value(), uint8_t(1 - value));

@@ -26,7 +26,7 @@ QString SkinFile(const char* name) {
 // The style of the Setting.ini the program ships with.
 AppSettings ShippedStyle() {
   SetSettingFile(SOURCE_DIR "/resources/Setting.ini");
-  const AppSettings style = ReadAppSettings();
+  AppSettings style = ReadAppSettings();
   SetSettingFile({});
   return style;
 }
@@ -179,10 +179,11 @@ class TestGrid : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("lines");
-    const auto body = [](const char* name, const char* text, int width, QStringList lines) {
+    const auto body = [](const char* name, const char* text, int width, const QStringList& lines) {
       QTest::newRow(name) << false << QString::fromUtf8(text) << width << lines;
     };
-    const auto header = [](const char* name, const char* text, int width, QStringList lines) {
+    const auto header = [](const char* name, const char* text, int width,
+                           const QStringList& lines) {
       QTest::newRow(name) << true << QString::fromUtf8(text) << width << lines;
     };
     body("address", "192.168.100.254", 102, {"192.168.100.254"});
@@ -284,6 +285,7 @@ class TestGrid : public QObject {
         shown = qobject_cast<QLabel*>(widget);
     }
     QVERIFY(shown);
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): QVERIFY returned if it was null
     QVERIFY2(shown->text().contains(QLatin1String("&lt;b&gt;mast&lt;/b&gt;")),
              qPrintable(shown->text()));
     QVERIFY(shown->text().contains(QLatin1String("<br>")));

@@ -125,10 +125,10 @@ class TestListPage : public QObject {
     const auto key = [column](const QString& text) -> QVariant {
       switch (column) {
         case 3:
-          return int(ModelCode(text.toStdString()));
+          return static_cast<int>(ModelCode(text.toStdString()));
         case 4: {
           const IpBytes ip = ParseIpText(text.toStdString());
-          return qulonglong(IpNumber(ip.data()));
+          return static_cast<qulonglong>(IpNumber(ip.data()));
         }
         default:
           return text;

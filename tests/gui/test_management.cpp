@@ -50,6 +50,7 @@ std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); 
 
 std::vector<uint16_t> Types(const std::vector<SentDatagram>& sent) {
   std::vector<uint16_t> types;
+  types.reserve(sent.size());
   for (const SentDatagram& datagram : sent) types.push_back(datagram.Header().type);
   return types;
 }
@@ -77,7 +78,7 @@ class TestManagement : public QObject {
   void Operate(int n, std::function<void(CManagementConfigDlg&)> act) {
     auto* poll = new QTimer(this);
     auto waited = std::make_shared<int>(0);
-    connect(poll, &QTimer::timeout, this, [this, poll, waited, act] {
+    connect(poll, &QTimer::timeout, this, [this, poll, waited, act = std::move(act)] {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* dialog = qobject_cast<CManagementConfigDlg*>(modal)) {
         poll->deleteLater();
@@ -272,7 +273,8 @@ class TestManagement : public QObject {
     for (const Case& c : cases) {
       CVlanDlg tab(bed_->app, ManagedDevice(5, c.model), nullptr);
       for (int field = 0; field < kVlanFieldCount; ++field) {
-        const bool expected = std::count(c.shown.begin(), c.shown.end(), VlanField(field)) > 0;
+        const bool expected =
+            std::count(c.shown.begin(), c.shown.end(), static_cast<VlanField>(field)) > 0;
         QCOMPARE(!tab.IdEdit(VlanField(field))->isHidden(), expected);
         // VLAN is off: every field is greyed until the box is ticked.
         QVERIFY(!tab.IdEdit(VlanField(field))->isEnabled());

@@ -24,13 +24,15 @@ std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); 
 
 std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
   std::vector<std::string> macs;
+  macs.reserve(sent.size());
   for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
   return macs;
 }
 
 std::vector<long> Times(const std::vector<SentDatagram>& sent) {
   std::vector<long> times;
-  for (const SentDatagram& datagram : sent) times.push_back(long(datagram.at.count()));
+  times.reserve(sent.size());
+  for (const SentDatagram& datagram : sent) times.push_back(static_cast<long>(datagram.at.count()));
   return times;
 }
 

@@ -109,9 +109,9 @@ class TestShell : public QObject {
   // exits with status 0 and leaves no scratch database behind.
   void signalEndsTheProgramLikeClosingIt_data() {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
   }
   void signalEndsTheProgramLikeClosingIt() {
     QFETCH(int, signalNumber);
@@ -226,12 +226,12 @@ class TestShell : public QObject {
   void refreshRulePerPage_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("periodic");
-    QTest::newRow("status") << int(kStatusPage) << true;
-    QTest::newRow("management") << int(kManagementPage) << true;
-    QTest::newRow("bridge") << int(kBridgePage) << true;
-    QTest::newRow("reboot") << int(kRebootPage) << false;
-    QTest::newRow("upgrade") << int(kUpgradePage) << false;
-    QTest::newRow("restore") << int(kRestorePage) << false;
+    QTest::newRow("status") << static_cast<int>(kStatusPage) << true;
+    QTest::newRow("management") << static_cast<int>(kManagementPage) << true;
+    QTest::newRow("bridge") << static_cast<int>(kBridgePage) << true;
+    QTest::newRow("reboot") << static_cast<int>(kRebootPage) << false;
+    QTest::newRow("upgrade") << static_cast<int>(kUpgradePage) << false;
+    QTest::newRow("restore") << static_cast<int>(kRestorePage) << false;
   }
   void refreshRulePerPage() {
     QFETCH(int, page);

@@ -44,6 +44,7 @@ std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); 
 
 std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
   std::vector<std::string> macs;
+  macs.reserve(sent.size());
   for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
   return macs;
 }

@@ -41,6 +41,7 @@ std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); 
 
 std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
   std::vector<std::string> macs;
+  macs.reserve(sent.size());
   for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
   return macs;
 }
@@ -135,6 +136,7 @@ class TestUpgradePage : public QObject {
     page_->SetDialogRunner([&](CUpgradeConfigDlg& dialog) {
       opened = true;
       const QString path = QString::fromStdString((file.empty() ? firmware_ : file).string());
+      // NOLINTNEXTLINE(performance-no-automatic-move): the chooser may run again, so a copy
       dialog.SetFileChooser([path](QWidget*) { return path; });
       dialog.SetFileServerMaker([log = server_] { return std::make_unique<CFakeFileServer>(log); });
       dialog.show();

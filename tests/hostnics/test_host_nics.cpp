@@ -74,11 +74,12 @@ TEST(HostNicsScan, GatewaysComeFromTheRoutesOfTheInterface) {
   TempDirectory dir;
   ScanPaths paths;
   paths.route_table = dir.Write("route",
-      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
-      "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\n"
-      "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n"
-      "eth1\t00000000\t01004D0A\t0003\t0\t0\t0\t00000000\n"
-      "eth0\t0000000A\t0100000A\t0003\t0\t0\t0\t000000FF\n").string();
+                                "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                                "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\n"
+                                "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n"
+                                "eth1\t00000000\t01004D0A\t0003\t0\t0\t0\t00000000\n"
+                                "eth0\t0000000A\t0100000A\t0003\t0\t0\t0\t000000FF\n")
+                          .string();
   const auto gateways = ReadGateways("eth0", paths);
   ASSERT_EQ(gateways.size(), 2u);
   EXPECT_EQ(Ipv4Text(gateways[0]), "192.0.2.1");
@@ -93,10 +94,13 @@ TEST(HostNicsScan, GatewaysComeFromTheRoutesOfTheInterface) {
 TEST(HostNicsScan, DnsServersAreTheFirstTwoIpv4NameServers) {
   TempDirectory dir;
   ScanPaths paths;
-  paths.resolv_conf = dir.Write("resolv.conf",
-      "# comment\nsearch example\nnameserver fe80::1\nnameserver 10.0.0.53\n"
-      "nameserver 10.0.0.54\nnameserver 10.0.0.55\n").string();
-  EXPECT_EQ(ReadDnsServers(paths), std::make_pair(std::string("10.0.0.53"), std::string("10.0.0.54")));
+  paths.resolv_conf =
+      dir.Write("resolv.conf",
+                "# comment\nsearch example\nnameserver fe80::1\nnameserver 10.0.0.53\n"
+                "nameserver 10.0.0.54\nnameserver 10.0.0.55\n")
+          .string();
+  EXPECT_EQ(ReadDnsServers(paths),
+            std::make_pair(std::string("10.0.0.53"), std::string("10.0.0.54")));
   paths.resolv_conf = (dir.path() / "missing").string();
   EXPECT_EQ(ReadDnsServers(paths), std::make_pair(std::string(), std::string()));
 }
@@ -105,8 +109,9 @@ TEST(HostNicsScan, DescriptionFromTheHardwareDatabaseElseTheName) {
   TempDirectory dir;
   ScanPaths paths;
   paths.udev_data = dir.path().string();
-  dir.Write("n2", "I:123\nE:ID_VENDOR_FROM_DATABASE=Acme Networks\n"
-                  "E:ID_MODEL_FROM_DATABASE=Gigabit Controller\n");
+  dir.Write("n2",
+            "I:123\nE:ID_VENDOR_FROM_DATABASE=Acme Networks\n"
+            "E:ID_MODEL_FROM_DATABASE=Gigabit Controller\n");
   EXPECT_EQ(AdapterDescription("eth0", 2, paths), "Acme Networks Gigabit Controller");
   EXPECT_EQ(AdapterDescription("eth1", 3, paths), "eth1");
 }

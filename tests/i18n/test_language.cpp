@@ -170,6 +170,7 @@ TEST_F(LanguageTest, TranslateFromManyThreads) {
   Load("zh_CN");
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 1000; ++i)

@@ -9,7 +9,7 @@ void NetworkTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string testName = std::string(info->test_suite_name()) + "." + info->name();
   char name[16];
-  std::snprintf(name, sizeof name, "e%06zx", std::hash<std::string>{}(testName) & 0xffffff);
+  std::snprintf(name, sizeof name, "e%06zx", std::hash<std::string>{}(testName)&0xffffff);
   network_ = std::make_unique<TestNetwork>(name, Subnets());
   std::string error;
   ASSERT_TRUE(network_->Up(error)) << error;

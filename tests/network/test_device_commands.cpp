@@ -77,11 +77,12 @@ class CommandTest : public NetworkTest {
       const std::string folder = std::filesystem::path(DEVICECTL_PATH).parent_path().string();
       args.insert(args.begin(),
                   {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
-                   "exec \"$@\"",
+                   ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
+                    "exec \"$@\""),
                    "sh", folder});
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();

@@ -76,8 +76,8 @@ TEST_F(NetworkTest, PlainProbeIsAnsweredByEveryDevice) {
   for (;;) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    const ssize_t got = recvfrom(listen, datagram, sizeof datagram, 0,
-                                 reinterpret_cast<sockaddr*>(&from), &length);
+    const ssize_t got =
+        recvfrom(listen, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0) break;
     ASSERT_EQ(got, 16 + 112);
     const std::size_t index = datagram[13];  // generated MACs end in the index
@@ -157,18 +157,16 @@ TEST_F(NetworkTest, AnnouncementAndReportEdgeCases) {
   EXPECT_EQ(devsim_->Control("move " + MacOf(devices[2]) + " 10.77.9.9"), "ok");
   engine_->SearchDevices();
   ASSERT_TRUE(WaitUntil([&] {
-    return Stored(MacOf(devices[2]), stored) && Ipv4Text({stored.ip[0], stored.ip[1],
-                                                                     stored.ip[2], stored.ip[3]}) ==
-                                                               "10.77.9.9";
+    return Stored(MacOf(devices[2]), stored) &&
+           Ipv4Text({stored.ip[0], stored.ip[1], stored.ip[2], stored.ip[3]}) == "10.77.9.9";
   }));
   EXPECT_EQ(Received(*devsim_, devices[2], "device_info"), requests + 1);
 
   // A report naming an address another reported device holds is not stored.
   EXPECT_EQ(devsim_->Control("move " + MacOf(devices[2]) + " 10.77.1.3"), "ok");
   engine_->SearchDevices();
-  ASSERT_TRUE(WaitUntil([&] {
-    return Stored(MacOf(devices[2]), stored) && stored.ip[3] == 3 && stored.ip[2] == 1;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Stored(MacOf(devices[2]), stored) && stored.ip[3] == 3 && stored.ip[2] == 1; }));
   EXPECT_EQ(devsim_->Control("speak " + MacOf(devices[3])), "ok");
   engine_->SearchDevices();
   ASSERT_TRUE(WaitUntil([&] { return Received(*devsim_, devices[3], "device_info") > 0; }));
@@ -248,7 +246,8 @@ class TwoAdapterTest : public NetworkTest {
 
 TEST_F(TwoAdapterTest, EachSubnetIsReachedThroughItsAdapterUntilTheAddressGoes) {
   const std::string file = WriteDeviceFile(
-      "[device]\n[device]\n[device]\nip = 10.78.1.1\n[device]\nip = 10.78.1.2\nmask = 255.255.0.0\n");
+      "[device]\n[device]\n[device]\nip = 10.78.1.1\n[device]\nip = 10.78.1.2\nmask = "
+      "255.255.0.0\n");
   std::vector<SimDevice> devices;
   std::string error;
   ASSERT_TRUE(LoadPopulationFile(file, PopulationPlan{}, devices, error)) << error;
@@ -263,8 +262,8 @@ TEST_F(TwoAdapterTest, EachSubnetIsReachedThroughItsAdapterUntilTheAddressGoes) 
     EXPECT_NE(line.find(second ? "from 10.78.0.1" : "from 10.77.0.1"), std::string::npos) << line;
   }
 
-  ASSERT_TRUE(network_->RunOnProgramSide("ip addr del 10.78.0.1/16 dev " +
-                                         network_->ProgramInterface(1)));
+  ASSERT_TRUE(
+      network_->RunOnProgramSide("ip addr del 10.78.0.1/16 dev " + network_->ProgramInterface(1)));
   engine_->SearchDevices();
   for (const AdapterAddress& address : engine_->AdapterAddresses()) {
     EXPECT_NE(address.ip, "10.78.0.1");

@@ -39,6 +39,7 @@ ManagementConfiguration Everything(const DeviceTarget& device) {
 
 std::vector<uint16_t> Types(const std::vector<SentDatagram>& sent) {
   std::vector<uint16_t> types;
+  types.reserve(sent.size());
   for (const SentDatagram& datagram : sent) types.push_back(datagram.Header().type);
   return types;
 }

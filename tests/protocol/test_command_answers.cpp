@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -211,7 +212,7 @@ std::vector<uint8_t> ScanPageDatagram(uint8_t count, uint8_t id, uint8_t claimed
     std::memcpy(entry, mac, 6);
     entry[6] = static_cast<uint8_t>(-static_cast<int>(i));
     entry[7] = 36;
-    std::memcpy(entry + 9, ssid.data(), std::min<std::size_t>(ssid.size(), 32));
+    std::copy_n(ssid.begin(), std::min<std::size_t>(ssid.size(), 32), entry + 9);
     entry[41] = static_cast<uint8_t>(ssid.size());
   }
   return DeviceDatagram(kMsgSiteSurvey, kMac, payload);

@@ -44,7 +44,7 @@ ap_info_stu Patterned() {
 
 void SetText(char* area, uint8_t& length, const std::string& text) {
   std::memset(area, 0, 32);
-  std::memcpy(area, text.data(), std::min<std::size_t>(text.size(), 32));
+  text.copy(area, std::min<std::size_t>(text.size(), 32));
   length = static_cast<uint8_t>(text.size());
 }
 

@@ -24,9 +24,8 @@ TEST(EncodeDatagram, WritesHeaderLittleEndianThenPayload) {
   std::vector<uint8_t> out(kMaxDatagramSize, 0xee);
   const std::size_t size = EncodeDatagram(payload, "00:1a:2B:3c:4d:ff", kMsgSetName, true, out);
   ASSERT_EQ(size, 19u);
-  const std::vector<uint8_t> expected = {0x86, 0x19, 0x00, 0x00, 0x08, 0x00, 0x01, 0x00,
-                                         0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0xff, 0x03, 0x00,
-                                         0xaa, 0xbb, 0xcc};
+  const std::vector<uint8_t> expected = {0x86, 0x19, 0x00, 0x00, 0x08, 0x00, 0x01, 0x00, 0x00, 0x1a,
+                                         0x2b, 0x3c, 0x4d, 0xff, 0x03, 0x00, 0xaa, 0xbb, 0xcc};
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 19), expected);
 }
 
@@ -85,13 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptanceCase{"LargestDatagram", 1472, kMsgDeviceInfo, kDatagramMagic, kReplyPort, true},
         AcceptanceCase{"OneByteTooLong", 1473, kMsgDeviceInfo, kDatagramMagic, kReplyPort, false},
         AcceptanceCase{"WrongMagic", 100, kMsgDeviceInfo, 0x8619, kReplyPort, false},
-        AcceptanceCase{"AnnouncePortTakesDiscover", 60, kMsgDiscover, kDatagramMagic, kAnnouncePort, true},
-        AcceptanceCase{"AnnouncePortRefusesKeepalive", 60, kMsgKeepalive, kDatagramMagic, kAnnouncePort, false},
-        AcceptanceCase{"KeepalivePortTakesKeepalive", 56, kMsgKeepalive, kDatagramMagic, kKeepalivePort, true},
-        AcceptanceCase{"KeepalivePortRefusesReport", 56, kMsgDeviceInfo, kDatagramMagic, kKeepalivePort, false},
+        AcceptanceCase{"AnnouncePortTakesDiscover", 60, kMsgDiscover, kDatagramMagic, kAnnouncePort,
+                       true},
+        AcceptanceCase{"AnnouncePortRefusesKeepalive", 60, kMsgKeepalive, kDatagramMagic,
+                       kAnnouncePort, false},
+        AcceptanceCase{"KeepalivePortTakesKeepalive", 56, kMsgKeepalive, kDatagramMagic,
+                       kKeepalivePort, true},
+        AcceptanceCase{"KeepalivePortRefusesReport", 56, kMsgDeviceInfo, kDatagramMagic,
+                       kKeepalivePort, false},
         AcceptanceCase{"ReplyPortTakesUnknownType", 16, 14, kDatagramMagic, kReplyPort, true},
-        AcceptanceCase{"OtherPortTakesNothing", 16, kMsgDiscover, kDatagramMagic, kSearchPort, false}),
-    [](const ::testing::TestParamInfo<AcceptanceCase>& row) { return std::string(row.param.name); });
+        AcceptanceCase{"OtherPortTakesNothing", 16, kMsgDiscover, kDatagramMagic, kSearchPort,
+                       false}),
+    [](const ::testing::TestParamInfo<AcceptanceCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST(MessageTypes, NamesAndRetransmission) {
   EXPECT_EQ(MessageTypeName(kMsgSetTransparentBridge), "set_transparent_bridge");

@@ -10,10 +10,10 @@
 
 #include <thread>
 
-#include "protocol/udp_datagram_transport.h"
-#include "tests/protocol/engine_fakes.h"
 #include "protocol/device_engine.h"
+#include "protocol/udp_datagram_transport.h"
 #include "store/sql_management.h"
+#include "tests/protocol/engine_fakes.h"
 #include "tests/util/temp_directory.h"
 
 namespace {
@@ -34,8 +34,9 @@ UdpPorts TestPorts() {
 bool SendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   const sockaddr_in to = Address("127.0.0.1", port);
-  const bool sent = sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                           sizeof to) == static_cast<ssize_t>(bytes.size());
+  const bool sent =
+      sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+             sizeof to) == static_cast<ssize_t>(bytes.size());
   close(fd);
   return sent;
 }
@@ -71,8 +72,8 @@ TEST_F(EngineSockets, DatagramsReachTheHandlersAndOversizedOnesAreRefused) {
   ASSERT_TRUE(WaitUntil([&] { return engine_->OnlineDevices().size() == 1; }));
   EXPECT_EQ(engine_->OnlineDevices()[0].ip, "127.0.0.1");
 
-  std::vector<uint8_t> largest = DeviceDatagram(kMsgDeviceInfo, "00:11:22:33:44:0a",
-                                                std::vector<uint8_t>(kMaxPayloadSize));
+  std::vector<uint8_t> largest =
+      DeviceDatagram(kMsgDeviceInfo, "00:11:22:33:44:0a", std::vector<uint8_t>(kMaxPayloadSize));
   std::vector<uint8_t> oversized = largest;
   oversized.push_back(0);
   ASSERT_TRUE(SendTo(ports_.reply, oversized));

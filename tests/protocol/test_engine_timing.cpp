@@ -119,7 +119,8 @@ TEST_F(EngineThreads, SilentDeviceIsRemovedWithItsRowAtTheFourthAgeingPass) {
     if (second % 4 == 0) {
       const std::size_t before = f.transport->SentOfType(kMsgKeepalive).size();
       Deliver(EngineSocket::kKeepalive, Keepalive(kMacA, 1000u + second), "10.77.1.1");
-      ASSERT_TRUE(WaitUntil([&] { return f.transport->SentOfType(kMsgKeepalive).size() > before; }));
+      ASSERT_TRUE(
+          WaitUntil([&] { return f.transport->SentOfType(kMsgKeepalive).size() > before; }));
     }
   }
   // Passes at 30, 40 and 50 s count its age down; the one at 60 s, the fourth
@@ -146,7 +147,8 @@ TEST_F(EngineThreads, StopJoinsEveryThreadAndReleasesEveryOnlineDevice) {
   EXPECT_LT(took, std::chrono::seconds(1));  // no thread waits out its sleep
   EXPECT_FALSE(f.engine->IsRunning());
   std::vector<std::string> released;
-  for (const SentDatagram& sent : f.transport->SentOfType(kMsgRelease)) released.push_back(sent.Mac());
+  for (const SentDatagram& sent : f.transport->SentOfType(kMsgRelease))
+    released.push_back(sent.Mac());
   EXPECT_EQ(released, (std::vector<std::string>{kMacA, kMacB}));
   EXPECT_TRUE(f.engine->OnlineDevices().empty());
   f.engine->Stop();  // a second stop does nothing

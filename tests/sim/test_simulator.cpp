@@ -29,8 +29,11 @@ class RecordingOutbox : public Outbox {
     inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
     MacAddress mac;
     std::memcpy(mac.data(), datagram.data() + 8, 6);
-    sent.push_back({Ipv4Text(from), text, ntohs(to.sin_port),
-                    static_cast<uint16_t>(datagram[4] | (datagram[5] << 8)), MacAddressText(mac),
+    sent.push_back({Ipv4Text(from),
+                    text,
+                    ntohs(to.sin_port),
+                    static_cast<uint16_t>(datagram[4] | (datagram[5] << 8)),
+                    MacAddressText(mac),
                     {datagram.begin(), datagram.end()}});
   }
   std::vector<Sent> sent;
@@ -183,8 +186,11 @@ TEST_F(SimulatorTest, ControlMovesAndClaimsAddresses) {
   const auto& report = outbox.sent[0].datagram;
   EXPECT_EQ(Ipv4Text({report[25], report[26], report[27], report[28]}), "10.77.1.2");
 
-  for (const char* bad : {"move all 10.77.1.1", "claim " "02:01:00:00:00:00" " x", "fly all",
-                          "silent 01:02:03:04:05:06", "drop 2", ""}) {
+  for (const char* bad : {"move all 10.77.1.1",
+                          ("claim "
+                           "02:01:00:00:00:00"
+                           " x"),
+                          "fly all", "silent 01:02:03:04:05:06", "drop 2", ""}) {
     EXPECT_EQ(Ask(bad).rfind("error", 0), 0u) << bad;
   }
   bool quit = false;

@@ -59,6 +59,7 @@ class StoreTest : public ::testing::Test {
     EXPECT_TRUE(store().QueryDevicePage(sortKey, pageSize, pageNumber, ascending, search, page,
                                         pageCount, total));
     std::vector<std::string> macs;
+    macs.reserve(page.size());
     for (const ap_info_stu& device : page) macs.emplace_back(device.mac);
     return macs;
   }

@@ -126,6 +126,7 @@ class DeviceSearch : public StoreTest {
     EXPECT_TRUE(store().QueryDevicePage(0, 100, 1, 1, text, page, pageCount, total));
     EXPECT_EQ(total, static_cast<int>(page.size()));
     std::vector<std::string> names;
+    names.reserve(page.size());
     for (const ap_info_stu& device : page) names.emplace_back(device.ap_name, device.ap_name_len);
     return names;
   }
@@ -282,6 +283,7 @@ TEST_F(DevicePages, EverySortKeyInBothDirections) {
       return statuses[a] < statuses[b];
     });
     std::vector<std::string> expected;
+    expected.reserve(order.size());
     for (std::size_t i : order) expected.emplace_back(devices[i].mac);
     EXPECT_EQ(AllMacs(c.key, 1), expected);
     std::reverse(expected.begin(), expected.end());

@@ -575,6 +575,7 @@ ScanEntry MakeScanEntry(int index, int8_t signal, uint8_t channel, std::string_v
 
 std::vector<int> ScanOrder(const std::vector<ScanEntry>& entries) {
   std::vector<int> order;
+  order.reserve(entries.size());
   for (const ScanEntry& entry : entries) order.push_back(entry.mac[5]);
   return order;
 }
@@ -625,6 +626,7 @@ TEST_F(ScanStore, EntriesAreStoredOncePerMacAndReadBackInEveryOrder) {
 
 TEST_F(ScanStore, EntriesAreBoundedByCountPayloadAndPageSize) {
   std::vector<ScanEntry> entries;
+  entries.reserve(40);
   for (int i = 0; i < 40; ++i) entries.push_back(MakeScanEntry(i, -50, 1, "ap"));
   struct Case {
     uint8_t icount;
@@ -672,6 +674,7 @@ TEST_F(DeviceStore, ThreadsWriteAndReadAtOnce) {
   std::atomic<bool> failed{false};
   std::atomic<bool> writing{true};
   std::vector<std::thread> threads;
+  threads.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     threads.emplace_back([&, w] {
       for (int i = 0; i < kDevicesPerWriter; ++i) {

@@ -28,10 +28,10 @@ class TempDirectory {
   std::string directoryText() const { return path_.string() + "/"; }
 
   std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const {
-    const auto file = path_ / relative;
+    auto file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), std::streamsize(bytes.size()));
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
   std::string Read(const std::filesystem::path& relative) const {

@@ -122,7 +122,8 @@ TEST_F(FirmwareStagingTest, FromAnotherFileSystemTheFileIsCopied) {
   const fs::path source = fs::path(pattern) / "fw.BIN";
   std::string bytes(3 * 1024 * 1024 + 5, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
-  std::ofstream(source, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(source, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   const bool sameFileSystem = StatOf(source).st_dev == StatOf(runtime_).st_dev;
 
   auto staging = CFirmwareStaging::Create(source, {}, runtime_, error_);

@@ -124,6 +124,7 @@ TEST(IniRead, ConcurrentReadersAndWriterAgree) {
   TempDirectory dir;
   const auto file = dir.Write("test.ini", "[A]\nk=0\nfixed=yes\n");
   std::vector<std::thread> readers;
+  readers.reserve(4);
   std::atomic<int> wrong{0};
   for (int t = 0; t < 4; ++t) {
     readers.emplace_back([&] {

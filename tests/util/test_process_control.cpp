@@ -30,11 +30,11 @@ TEST(SplitParameters, SplitsAtBlanksAndKeepsQuotedBlanks) {
 
 // A script that records its working directory and arguments beside itself.
 fs::path WriteRecorder(const TempDirectory& temp, const std::string& extra = "") {
-  const fs::path script = temp.Write("bin/record.sh",
-                                     "#!/bin/sh\npwd > record.txt\n"
-                                     "for a in \"$@\"; do echo \"[$a]\" >> "
-                                     "record.txt; done\n" +
-                                         extra);
+  fs::path script = temp.Write("bin/record.sh",
+                               "#!/bin/sh\npwd > record.txt\n"
+                               "for a in \"$@\"; do echo \"[$a]\" >> "
+                               "record.txt; done\n" +
+                                   extra);
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }
@@ -131,6 +131,7 @@ class ProcessByNameTest : public ::testing::Test {
   pid_t Start(const fs::path& program, std::vector<std::string> args, uid_t asUser = 0) {
     args.insert(args.begin(), program.string());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const bool switchUser = asUser != 0;

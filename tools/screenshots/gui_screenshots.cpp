@@ -57,13 +57,8 @@ int main(int argc, char** argv) {
 
   using Group = void (*)(const ShotContext&);
   const Group groups[] = {
-      TakeMainWindowShots,
-      TakeWirelessShots,
-      TakeStatusShots,
-      TakeMaintenanceShots,
-      TakeManagementShots,
-      TakeReachShots,
-      TakeBridgeShots,
+      TakeMainWindowShots, TakeWirelessShots, TakeStatusShots, TakeMaintenanceShots,
+      TakeManagementShots, TakeReachShots,    TakeBridgeShots,
   };
   for (const Group group : groups) {
     window.show();

@@ -15,7 +15,7 @@ namespace {
 int g_failures = 0;
 
 HostNicsInfo Adapter(const char* name, const char* description,
-                     std::vector<std::pair<const char*, const char*>> addresses) {
+                     const std::vector<std::pair<const char*, const char*>>& addresses) {
   HostNicsInfo adapter{};
   adapter.valid = 1;
   const uint8_t mac[6] = {0x00, 0x1b, 0x21, 0x3a, 0x4c, 0x5e};

@@ -99,9 +99,12 @@ QLinearGradient Vertical(double y0, double y1, const QColor& a, const QColor& b)
 // Colour of the banner at a column, so that caption buttons blend in.
 QColor BannerColourAt(double x) {
   const double t = std::clamp(x / 1056.0, 0.0, 1.0);
-  return QColor::fromRgbF(kBlueDark.redF() + (kBlue.redF() - kBlueDark.redF()) * t,
-                          kBlueDark.greenF() + (kBlue.greenF() - kBlueDark.greenF()) * t,
-                          kBlueDark.blueF() + (kBlue.blueF() - kBlueDark.blueF()) * t);
+  const auto blend = [t](float dark, float light) {
+    return static_cast<float>(dark + (light - dark) * t);
+  };
+  return QColor::fromRgbF(blend(kBlueDark.redF(), kBlue.redF()),
+                          blend(kBlueDark.greenF(), kBlue.greenF()),
+                          blend(kBlueDark.blueF(), kBlue.blueF()));
 }
 
 void MainBackground() {
@@ -333,10 +336,10 @@ void BusyAnimation() {
     p.setPen(Qt::NoPen);
     for (int dot = 0; dot < kDots; ++dot) {
       const int age = (frame - dot + kDots) % kDots;
-      const double strength = 1.0 - age / double(kDots);
+      const double strength = 1.0 - age / static_cast<double>(kDots);
       const double angle = dot * 2 * M_PI / kDots - M_PI / 2;
       QColor colour = kBlue;
-      colour.setAlphaF(0.15 + 0.85 * strength * strength);
+      colour.setAlphaF(static_cast<float>(0.15 + 0.85 * strength * strength));
       p.setBrush(colour);
       p.drawEllipse(QPointF(16 + 11 * std::cos(angle), 16 + 11 * std::sin(angle)), 2.0 + strength,
                     2.0 + strength);
