@@ -43,7 +43,6 @@ class ShownReporter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &window_ && event->type() == QEvent::Show) {
-      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
       QTimer::singleShot(0, this, [this] {
         QString report = QStringLiteral("shown\n");
         if (first_) {

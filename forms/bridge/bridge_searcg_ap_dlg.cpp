@@ -82,7 +82,6 @@ void CBridgeSearcgAPDlg::StartScan() {
   scanner_.Start([this, scan, survey = services_.survey, device = device_](std::stop_token stop) {
     survey(device, {kScanLimit, kScanSortSignal, false}, stop);
     // The list is read on this step's thread, in its own order.
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QMetaObject::invokeMethod(
         this, [this, scan] { OnScanFinished(scan); }, Qt::QueuedConnection);
   });

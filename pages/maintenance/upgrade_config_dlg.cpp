@@ -35,7 +35,6 @@ class CReportPoster final : public CUpgradeObserver {
         dialog_, [show = serverChecked_, running] { show(running); }, Qt::QueuedConnection);
   }
   void OnProgress(const UpgradeProgress& progress) override {
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QMetaObject::invokeMethod(
         dialog_, [show = progress_, progress] { show(progress); }, Qt::QueuedConnection);
   }

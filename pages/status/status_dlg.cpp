@@ -236,7 +236,6 @@ void CStatusDlg::RunSwitchCommand(CSwitchSetMultiDlg& form,
                 on = form.Value() != 0](std::stop_token stop) {
     SendSwitch(engine, selection, which, on, stop);
     // The refresh timer lives on the user-interface thread.
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QMetaObject::invokeMethod(
         this, [this] { commandRefresh_.start(); }, Qt::QueuedConnection);
   });

@@ -23,9 +23,16 @@ class UdpClient {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    // Unbound, nothing is sent or received, and the test fails on the
+    // missing answer.
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
-  ~UdpClient() { ::close(fd_); }
+  ~UdpClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   UdpClient(const UdpClient&) = delete;
   UdpClient& operator=(const UdpClient&) = delete;
 

@@ -181,7 +181,6 @@ class TestControls : public QObject {
     entry.show();
     QVERIFY(QTest::qWaitForWindowExposed(&entry));
     bool pasted = false;
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt deletes the queued functor
     QTimer::singleShot(0, [&pasted] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;

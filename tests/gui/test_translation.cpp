@@ -40,8 +40,6 @@ class TestTranslation : public QObject {
   void dialogTexts() {
     CTDialog dialog;
     dialog.setWindowTitle(QStringLiteral("System tool"));
-    // The dialog deletes its children; the analyzer does not know QObject parents.
-    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     auto* label = new QLabel(QStringLiteral("Device status"), &dialog);
     auto* dots = new QPushButton(QStringLiteral("..."), &dialog);
     auto* edit = new QLineEdit(QStringLiteral("Device status"), &dialog);
@@ -51,7 +49,6 @@ class TestTranslation : public QObject {
     combo->addItem(QStringLiteral("Stop"), 50);
     combo->setCurrentIndex(2);
     auto* unknown = new QLabel(QStringLiteral("Not in any language file"), &dialog);
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
     TranslateWindow(&dialog);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("系统工具"));
