@@ -254,11 +254,18 @@ void CGridCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
   }
 }
 
+QString CGridCtrl::TipOf(int row, int column) const {
+  const GridCell* cell = model_->Cell(row, column);
+  if (cell && !cell->tip.isEmpty()) return cell->tip;
+  return tipSource_ ? tipSource_(row, column) : QString();
+}
+
 QString CGridCtrl::TitleTipAt(const QPoint& viewportPoint) const {
   const QModelIndex at = indexAt(viewportPoint);
   if (!at.isValid()) return QString();
-  const GridCell* cell = model_->Cell(at.row() + 1, at.column());
-  if (cell && !cell->tip.isEmpty()) return cell->tip;
+  const int row = at.row() + 1;
+  if (QString tip = TipOf(row, at.column()); !tip.isEmpty()) return tip;
+  const GridCell* cell = model_->Cell(row, at.column());
   if (!cell || cell->text.isEmpty()) return QString();
   const QRect area = visualRect(at);
   int room = area.width() - 2 * kGridTextMargin;

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "controls/grid/grid_cell.h"
@@ -52,6 +53,12 @@ class CGridCtrl : public QTableView {
   void SetItemImage(int row, int column, int image);
   // A tip the cell shows when the mouse rests on it, before its cut text.
   void SetItemTip(int row, int column, const QString& tip);
+  // Asked for the tip of a cell without one of its own, only when the mouse
+  // rests on it: for tips too costly to work out for every row shown.
+  using TipSource = std::function<QString(int row, int column)>;
+  void SetTipSource(TipSource source) { tipSource_ = std::move(source); }
+  // The cell's own tip, else the tip source's; empty for none.
+  QString TipOf(int row, int column) const;
   void SetCellCheckBox(int row, int column, bool checkBox = true);
   bool IsCellCheckBox(int row, int column) const;
   void SetCheck(int row, int column, bool checked);
@@ -79,8 +86,8 @@ class CGridCtrl : public QTableView {
   int SortColumn() const;
   bool SortAscending() const;
 
-  // The cell's own tip at the viewport point; else its full text when the
-  // cell cuts it; else empty.
+  // The tip of the cell at the viewport point (TipOf); else its full text
+  // when the cell cuts it; else empty.
   QString TitleTipAt(const QPoint& viewportPoint) const;
 
   // Makes the grid act on a click of a cell (row 0 is the header), as the
@@ -104,4 +111,5 @@ class CGridCtrl : public QTableView {
   bool editable_ = false;
   int editingRow_ = 0;
   int editingColumn_ = 0;
+  TipSource tipSource_;
 };

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -97,6 +96,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
   if (ColumnOf(columns_, PageColumn::kOperate) >= 0)
     grid_->SetImageList(app_.SkinFile(app_.skin.web));
   connect(grid_, &CGridCtrl::cellClicked, this, &CListPageDlg::OnCellClicked);
+  grid_->SetTipSource([this](int row, int column) { return UnreachableTip(row, column); });
 
   SkinPicture(this, "1012", app_.SkinFile(app_.skin.line), QRect(10, 530, 895, 2));
 
@@ -179,16 +179,10 @@ void CListPageDlg::Refresh(int pageNumber) {
   grid_->setUpdatesEnabled(false);
   grid_->DeleteNonFixedRows();
   records_ = std::move(records);
-  // Asked for only when some device cannot be reached.
-  std::optional<std::unordered_set<std::string>> knownAddresses;
   for (const ap_info_stu& record : records_) {
     const int row = grid_->AppendRow();
     FillRow(row, record, row + pageSize * (pageNumber - 1));
-    if (!services_.Engine().Reaches(IpText(record.ip))) {
-      if (!knownAddresses)
-        knownAddresses = KnownDeviceAddresses(services_.Engine(), services_.Store());
-      MarkUnreachable(row, record, *knownAddresses);
-    }
+    if (!services_.Engine().Reaches(IpText(record.ip))) MarkUnreachable(row);
     if (ticked.count(TerminatedText(record.mac))) grid_->SetCheck(row, 0, true);
   }
   grid_->setUpdatesEnabled(true);
@@ -240,8 +234,7 @@ void CListPageDlg::FillRow(int row, const ap_info_stu& record, int serial) {
   OnRowFilled(row, record);
 }
 
-void CListPageDlg::MarkUnreachable(int row, const ap_info_stu& record,
-                                   const std::unordered_set<std::string>& knownAddresses) {
+void CListPageDlg::MarkUnreachable(int row) {
   const int column = ColumnOf(columns_, PageColumn::kIp);
   if (column < 0) return;
   if (const GridCell* cell = grid_->Cell(row, column)) {
@@ -251,8 +244,18 @@ void CListPageDlg::MarkUnreachable(int row, const ap_info_stu& record,
   }
   grid_->SetItemFgColour(row, column, kUnreachableText);
   grid_->SetItemBkColour(row, column, kUnreachableBackground);
-  grid_->SetItemTip(row, column,
-                    QString::fromStdString(OutsideEverySubnetText(record, knownAddresses)));
+}
+
+QString CListPageDlg::UnreachableTip(int row, int column) const {
+  const ap_info_stu* record = RowRecord(row);
+  if (!record || column != ColumnOf(columns_, PageColumn::kIp) ||
+      services_.Engine().Reaches(IpText(record->ip))) {
+    return QString();
+  }
+  // Every known address, so the suggested one is free: read only when the
+  // mouse rests on the address, not at each refresh.
+  return QString::fromStdString(
+      OutsideEverySubnetText(*record, KnownDeviceAddresses(services_.Engine(), services_.Store())));
 }
 
 void CListPageDlg::OnCellClicked(int row, int column) {

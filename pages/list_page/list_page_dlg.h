@@ -23,7 +23,6 @@
 #include <QString>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "app/container_page.h"
@@ -126,9 +125,10 @@ class CListPageDlg : public CTDialog, public CContainerPage {
 
  private:
   void FillRow(int row, const ap_info_stu& record, int serial);
-  // Marks the address of a device in no local subnet, with the reason as tip.
-  void MarkUnreachable(int row, const ap_info_stu& record,
-                       const std::unordered_set<std::string>& knownAddresses);
+  // Marks the address of a device in no local subnet; UnreachableTip gives
+  // the reason.
+  void MarkUnreachable(int row);
+  QString UnreachableTip(int row, int column) const;
   bool WriteExport(const QString& path);
   void OnCellClicked(int row, int column);
   // The header box ticks or clears the rows of the page shown, and shows

@@ -97,10 +97,11 @@ class TestDeviceReach : public QObject {
     QVERIFY(reachable > 0 && outside > 0 && announced > 0);
 
     // A suggestion avoids the devices already known in that subnet (.253).
-    QCOMPARE(grid.Cell(outside, kIpColumn)->tip, Outside("192.168.5.252/24"));
+    QCOMPARE(grid.TipOf(outside, kIpColumn), Outside("192.168.5.252/24"));
     // Without a known mask the suggestion is a /24.
-    QCOMPARE(grid.Cell(announced, kIpColumn)->tip, Outside("192.168.7.253/24"));
-    QVERIFY(grid.Cell(reachable, kIpColumn)->tip.isEmpty());
+    QCOMPARE(grid.TipOf(announced, kIpColumn), Outside("192.168.7.253/24"));
+    QVERIFY(grid.TipOf(reachable, kIpColumn).isEmpty());
+    QVERIFY(grid.TipOf(outside, kIpColumn + 1).isEmpty());
     const auto background = [&](int row) { return grid.Cell(row, kIpColumn)->backgroundColour; };
     QVERIFY(background(outside).has_value());
     QCOMPARE(background(announced), background(outside));
