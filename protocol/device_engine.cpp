@@ -362,8 +362,7 @@ std::vector<ap_info_stu> CDeviceEngine::CopyAnnounced(const std::string& filter)
     SetTerminatedText(device.mac, entry.mac);
     device.ap_type = entry.model;
     device.ap_status = kStatusAnnounced;
-    const IpBytes ip = ParseIpText(entry.ip);
-    std::memcpy(device.ip, ip.data(), ip.size());
+    SetIpText(device.ip, entry.ip);
     SetAreaText(device.ap_name, device.ap_name_len, EntryText(entry.ap_name));
     SetAreaText(device.version, device.version_len, EntryText(entry.version));
     SetAreaText(device.ssid, device.ssid_len, EntryText(entry.ssid));

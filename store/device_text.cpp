@@ -1,5 +1,6 @@
 #include "store/device_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "i18n/language.h"
@@ -163,6 +164,11 @@ std::string IpText(const uint8_t ip[4]) {
   char text[16];
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip[0], ip[1], ip[2], ip[3]);
   return text;
+}
+
+void SetIpText(uint8_t ip[4], std::string_view text) {
+  const IpBytes parsed = ParseIpText(text);
+  std::copy(parsed.begin(), parsed.end(), ip);
 }
 
 IpBytes ParseIpText(std::string_view text) {

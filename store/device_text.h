@@ -55,6 +55,8 @@ using MacBytes = std::array<uint8_t, 6>;
 
 std::string IpText(const uint8_t ip[4]);
 IpBytes ParseIpText(std::string_view text);
+// Writes the address into a record's four-byte field, as ParseIpText reads it.
+void SetIpText(uint8_t ip[4], std::string_view text);
 std::string MacText(const uint8_t mac[6]);
 MacBytes ParseMacText(std::string_view text);
 

@@ -353,8 +353,7 @@ bool CListPageDlg::CheckReachable(const std::vector<DeviceTarget>& devices) {
     if (shown != records_.end()) {
       record = *shown;
     } else {
-      const IpBytes ip = ParseIpText(device.ip);
-      std::copy(ip.begin(), ip.end(), record.ip);
+      SetIpText(record.ip, device.ip);
     }
     const QString name = DeviceCellText(PageColumn::kName, record);
     const QString who = QString::fromStdString(device.ip) + QStringLiteral("  ") +

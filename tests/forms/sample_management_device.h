@@ -11,14 +11,10 @@ inline ap_info_stu SampleManagementDevice(uint16_t apType = 1, uint8_t rfType = 
   SetTerminatedText(device.mac, "02:00:00:00:00:05");
   device.work_mode = 1;
   device.ip_mode = 1;
-  const auto put = [](uint8_t* field, const char* text) {
-    const IpBytes address = ParseIpText(text);
-    std::copy(address.begin(), address.end(), field);
-  };
-  put(device.ip, "10.77.1.5");
-  put(device.ip_mask, "255.255.0.0");
-  put(device.ip_gateway, "10.77.0.1");
-  put(device.ip_dns1, "10.77.0.53");
+  SetIpText(device.ip, "10.77.1.5");
+  SetIpText(device.ip_mask, "255.255.0.0");
+  SetIpText(device.ip_gateway, "10.77.0.1");
+  SetIpText(device.ip_dns1, "10.77.0.53");
   SetAreaText(device.ap_name, device.ap_name_len, "mast-5");
   device.vlan_en = 0;
   device.vlan_id = 100;

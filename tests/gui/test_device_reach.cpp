@@ -23,11 +23,9 @@ constexpr int kIpColumn = 4;
 
 ap_info_stu DeviceAt(int n, const char* ip, const char* mask, const char* gateway) {
   ap_info_stu device = PageTestBed::MakeDevice(n, 6);  // a model with both switches
-  const IpBytes address = ParseIpText(ip), netmask = ParseIpText(mask),
-                router = ParseIpText(gateway);
-  std::copy(address.begin(), address.end(), device.ip);
-  std::copy(netmask.begin(), netmask.end(), device.ip_mask);
-  std::copy(router.begin(), router.end(), device.ip_gateway);
+  SetIpText(device.ip, ip);
+  SetIpText(device.ip_mask, mask);
+  SetIpText(device.ip_gateway, gateway);
   return device;
 }
 

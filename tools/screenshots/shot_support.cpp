@@ -97,8 +97,7 @@ void StoreMadeUpDevices(CSqlManagement& store) {
     device.ap_type = made.model;
     device.work_mode = made.workMode;
     device.up_time = made.upTime;
-    const IpBytes ip = ParseIpText(made.ip);
-    std::memcpy(device.ip, ip.data(), ip.size());
+    SetIpText(device.ip, made.ip);
     SetAreaText(device.ap_name, device.ap_name_len, made.name);
     SetAreaText(device.version, device.version_len, made.version);
     SetAreaText(device.ssid, device.ssid_len, made.ssid);

@@ -155,12 +155,9 @@ void TakeBridgeShots(const ShotContext& context) {
   device.rf_type = 1;
   device.country_code = 0;
   device.bandwidth = 0;
-  for (const auto& [field, text] : {std::pair{device.ip_mask, "255.255.255.0"},
-                                    {device.ip_gateway, "192.168.100.1"},
-                                    {device.ip_dns1, "192.168.100.1"}}) {
-    const IpBytes address = ParseIpText(text);
-    std::memcpy(field, address.data(), address.size());
-  }
+  SetIpText(device.ip_mask, "255.255.255.0");
+  SetIpText(device.ip_gateway, "192.168.100.1");
+  SetIpText(device.ip_dns1, "192.168.100.1");
   // A failed check would show a modal box and hold the shots up.
   SetMessageRecorder([](const ShownMessage& message) {
     std::fprintf(stderr, "unexpected message: %s\n", qPrintable(message.text));

@@ -19,15 +19,11 @@ ap_info_stu ManagedDevice() {
   device.ap_type = 10;
   device.work_mode = 1;
   device.ip_mode = 1;
-  const auto put = [](uint8_t* field, const char* text) {
-    const IpBytes address = ParseIpText(text);
-    std::copy(address.begin(), address.end(), field);
-  };
-  put(device.ip, "192.168.100.254");
-  put(device.ip_mask, "255.255.255.0");
-  put(device.ip_gateway, "192.168.100.1");
-  put(device.ip_dns1, "192.168.100.1");
-  put(device.ip_dns2, "8.8.8.8");
+  SetIpText(device.ip, "192.168.100.254");
+  SetIpText(device.ip_mask, "255.255.255.0");
+  SetIpText(device.ip_gateway, "192.168.100.1");
+  SetIpText(device.ip_dns1, "192.168.100.1");
+  SetIpText(device.ip_dns2, "8.8.8.8");
   SetAreaText(device.ap_name, device.ap_name_len, "Rooftop north mast 2");
   device.restart_en = 1;
   device.restart_type = 0x22;
