@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config
   # the icon's PNG sizes, and the .deb (CPack reads library dependencies with these)
   librsvg2-bin dpkg-dev file
   # core libraries
@@ -18,6 +18,8 @@ packages=(
   fonts-liberation
   # the style check (scripts/check_style.sh) and the format target
   clang-format clang-tidy
+  # the package check (scripts/package.sh)
+  lintian
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 procps

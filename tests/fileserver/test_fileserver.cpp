@@ -619,10 +619,17 @@ TEST_F(StagedFirmwareTest, StartedThroughPkexecItReadsTheCallersPrivateFolder) {
   // Settings only root may read are not read for the caller.
   temp_.Write("root-only.ini", "[SERVER]\nDirectory=Downloads\nPort=16968\n");
   fs::permissions(temp_.path() / "root-only.ini", fs::perms::owner_read | fs::perms::owner_write);
+  // The leak checker of a sanitizer build cannot trace a process that gave up
+  // root and would end it with its own status; the status is what counts here.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = sanitizerOptions != nullptr ? sanitizerOptions : "";
+  ::setenv("ASAN_OPTIONS", (savedOptions + ":detect_leaks=0").c_str(), 1);
   const pid_t pid =
       ServerProcess::Spawn({FILESERVER_PATH, "--config", (temp_.path() / "root-only.ini").string()},
                            temp_.path() / "refused.log");
   ::unsetenv("PKEXEC_UID");
+  sanitizerOptions != nullptr ? ::setenv("ASAN_OPTIONS", savedOptions.c_str(), 1)
+                              : ::unsetenv("ASAN_OPTIONS");
   int status = 0;
   ASSERT_EQ(WaitForExit(pid, status), 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);

@@ -152,8 +152,10 @@ TEST(WirelessSave, OnlyTheChosenModesFieldsChange) {
   next = AsRecord(after);
   EXPECT_EQ(next.wpa_auth_type, 2);
   EXPECT_EQ(IpText(next.wpa_radius_ip), "10.0.0.5");
-  EXPECT_EQ(next.wpa_radius_port, 0);
-  EXPECT_EQ(next.wpa_key_time, 0u);
+  // `+` reads a field of the packed record by value: a reference to it may be
+  // misaligned.
+  EXPECT_EQ(+next.wpa_radius_port, 0);
+  EXPECT_EQ(+next.wpa_key_time, 0u);
   EXPECT_EQ(AreaText(next.wpa_key, next.wpa_key_len), "secret");
   EXPECT_TRUE(same(after, psk));
   EXPECT_TRUE(same(after, wep));
@@ -167,7 +169,7 @@ TEST(WirelessSave, OnlyTheChosenModesFieldsChange) {
   next = AsRecord(after);
   EXPECT_EQ(next.wpapsk_auth_type, 2);
   EXPECT_EQ(next.wpapsk_key_value_len, 64);
-  EXPECT_EQ(next.wpapsk_key_time, 0u);
+  EXPECT_EQ(+next.wpapsk_key_time, 0u);
   EXPECT_TRUE(same(after, wep));
   EXPECT_TRUE(same(after, radius));
 }

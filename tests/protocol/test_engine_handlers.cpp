@@ -98,8 +98,10 @@ TEST(EngineReport, AcceptedReportIsStoredAndAcknowledgesTheRequest) {
   ap_info_stu stored{};
   ASSERT_TRUE(f.store.GetDevice(kMacA, stored));
   EXPECT_STREQ(stored.mac, kMacA.c_str());
-  EXPECT_EQ(stored.ap_type, 266);
-  EXPECT_EQ(stored.ap_status, kStatusOnline);
+  // `+` reads a field of the packed record by value: a reference to it may be
+  // misaligned.
+  EXPECT_EQ(+stored.ap_type, 266);
+  EXPECT_EQ(+stored.ap_status, kStatusOnline);
   EXPECT_EQ(IpText(stored.ip), "10.77.1.1");
   EXPECT_EQ(std::string(stored.ap_name, stored.ap_name_len), "mast");
   EXPECT_EQ(stored.channel, 149);
@@ -189,7 +191,7 @@ TEST(EngineKeepalive, KnownDeviceIsAnsweredAndItsRowFollows) {
   EXPECT_EQ(f.Entry(kMacA)->up_time, 86400u);
   ap_info_stu stored{};
   ASSERT_TRUE(f.store.GetDevice(kMacA, stored));
-  EXPECT_EQ(stored.up_time, 86400u);
+  EXPECT_EQ(+stored.up_time, 86400u);
   EXPECT_EQ(IpText(stored.ip), "10.77.1.7");
 }
 
@@ -235,8 +237,8 @@ TEST(EngineOnlineList, StatusPageOperations) {
   auto announced = f.engine->CopyAnnounced();
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_STREQ(announced[0].mac, kMacB.c_str());
-  EXPECT_EQ(announced[0].ap_status, kStatusAnnounced);
-  EXPECT_EQ(announced[0].ap_type, 3);
+  EXPECT_EQ(+announced[0].ap_status, kStatusAnnounced);
+  EXPECT_EQ(+announced[0].ap_type, 3);
   EXPECT_EQ(IpText(announced[0].ip), "10.77.1.2");
   EXPECT_EQ(std::string(announced[0].version, announced[0].version_len), "V9.9");
   EXPECT_EQ(std::string(announced[0].ap_name, announced[0].ap_name_len), "roof");

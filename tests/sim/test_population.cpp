@@ -79,7 +79,9 @@ TEST(Population, TenThousandDevicesAreDistinctAndWellFormed) {
     EXPECT_LE(s.work_mode, 7);
     // A schedule the reboot schedule tab can show: days only, a time of day.
     EXPECT_EQ(s.restart_type & 0x01, 0);
-    EXPECT_LT(s.restart_time, 24 * 60);
+    // `+` reads a field of the packed record by value: a reference to it may be
+    // misaligned.
+    EXPECT_LT(+s.restart_time, 24 * 60);
     // A WEP key's format says what it holds: 10 or 26 hex digits, or 5 or 13 characters.
     const bool hex = s.wep_key_value0_len == 10 || s.wep_key_value0_len == 26;
     EXPECT_EQ(s.wep_key_type0, hex ? 1 : 0);
@@ -132,14 +134,14 @@ TEST(Population, FileOverridesTheGeneratedFields) {
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(MacAddressText(devices[0].mac), "00:00:00:00:00:00");
   EXPECT_EQ(Ipv4Text(DeviceIp(devices[0])), "10.77.3.9");
-  EXPECT_EQ(devices[0].settings.ap_type, 267);
+  EXPECT_EQ(+devices[0].settings.ap_type, 267);
   EXPECT_EQ(Text(devices[0].settings.ap_name, devices[0].settings.ap_name_len), "南山中继站");
   EXPECT_TRUE(devices[0].shortAnnouncement);
   EXPECT_EQ(devices[0].settings.mode_btn_status, 2);
   // Fields the file leaves out are those of generated device 1.
   const SimDevice generated = GenerateDevice(plan, 1);
   EXPECT_EQ(devices[1].mac, generated.mac);
-  EXPECT_EQ(devices[1].settings.ap_type, 4);
+  EXPECT_EQ(+devices[1].settings.ap_type, 4);
   EXPECT_EQ(Ipv4Text(*devices[1].reportedIp), "10.77.3.9");
   EXPECT_TRUE(devices[1].silent);
   EXPECT_EQ(devices[1].upTimeAtStart, 86400u);

@@ -110,7 +110,9 @@ TEST_F(SimulatorTest, InfoRequestIsAnsweredWithTheFullReportAndStartsKeepalives)
   EXPECT_EQ(outbox.sent[0].to, "10.77.0.1");
   ASSERT_EQ(outbox.sent[0].datagram.size(), 16u + 756u);
   const auto& report = outbox.sent[0].datagram;
-  EXPECT_EQ(report[2] | (report[3] << 8), sim->Devices()[1].settings.ap_type);
+  // `+` reads a field of the packed record by value: a reference to it may be
+  // misaligned.
+  EXPECT_EQ(report[2] | (report[3] << 8), +sim->Devices()[1].settings.ap_type);
   const uint32_t upTime = report[16 + 4] | (report[16 + 5] << 8) | (report[16 + 6] << 16) |
                           (uint32_t{report[16 + 7]} << 24);
   EXPECT_EQ(upTime, sim->Devices()[1].upTimeAtStart + 5);

@@ -75,7 +75,9 @@ TEST_F(DevicePages, PagesCarryWholeRecords) {
   ap_info_stu expected{};
   ASSERT_TRUE(store().GetDevice(MacOf(4), expected));
   EXPECT_EQ(std::memcmp(&page[0], &expected, sizeof expected), 0);
-  EXPECT_EQ(page[0].vlan_id, 1234);
+  // `+` reads a field of the packed record by value: a reference to it may be
+  // misaligned.
+  EXPECT_EQ(+page[0].vlan_id, 1234);
   EXPECT_EQ(page[0].bridge_channel, 0);
 }
 

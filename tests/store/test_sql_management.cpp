@@ -287,7 +287,9 @@ TEST_F(DeviceStore, TwoReportsGiveOneRowAndTheSecondOverwritesStatusAndFields) {
   EXPECT_EQ(macs, std::vector<std::string>{MacOf(1)});
   ap_info_stu stored{};
   ASSERT_TRUE(store().GetDevice(MacOf(1), stored));
-  EXPECT_EQ(stored.ap_status, kStatusOnline);
+  // `+` reads a field of the packed record by value: a reference to it may be
+  // misaligned.
+  EXPECT_EQ(+stored.ap_status, kStatusOnline);
   EXPECT_EQ(std::string(stored.ap_name, stored.ap_name_len), "Renamed");
   EXPECT_TRUE(AllMacs(1, 1, "Restarting").empty());
   EXPECT_EQ(AllMacs(1, 1, "Online"), std::vector<std::string>{MacOf(1)});
@@ -369,7 +371,7 @@ TEST_F(DeviceStore, KeepaliveSetsUpTimeAddressAndAddressOrder) {
   ASSERT_TRUE(store().UpdateKeepalive("10.0.0.3", MacOf(1), 90061));
   ap_info_stu device{};
   ASSERT_TRUE(store().GetDevice(MacOf(1), device));
-  EXPECT_EQ(device.up_time, 90061u);
+  EXPECT_EQ(+device.up_time, 90061u);
   EXPECT_EQ(IpText(device.ip), "10.0.0.3");
   EXPECT_EQ(AllMacs(1, 1), (std::vector<std::string>{MacOf(2), MacOf(1)}));
   EXPECT_EQ(AllMacs(1, 1, "1 1:1:1"), std::vector<std::string>{MacOf(1)});
