@@ -242,9 +242,7 @@ TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {
   ap_info_stu device;
   ASSERT_TRUE(Stored(mac, device));
   const std::string ip = IpText(device.ip);
-  // `+` reads a field of the packed record by value: a reference to it may be
-  // misaligned.
-  ASSERT_EQ(+TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
+  ASSERT_EQ(TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
             "Off2");
 
   // What the list shows at its next refresh is the stored record.
@@ -363,6 +361,8 @@ TEST_F(CommandTest, ConfigureSavesTheSameSsidAndScheduleOnTwoDevices) {
     EXPECT_EQ(AreaText(record.ssid, record.ssid_len), "shared-link");
     EXPECT_EQ(record.restart_en, 1);
     EXPECT_EQ(record.restart_type, 0x22);
+    // `+` reads a field of the packed record by value: a reference to it may be
+    // misaligned.
     EXPECT_EQ(+record.restart_time, 210);
   }
 }
