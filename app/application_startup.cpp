@@ -81,12 +81,21 @@ int RunApplication(int argc, char** argv) {
   // database is gone, so that a copy started meanwhile never finds it half
   // torn down.
   const CSingleInstanceLock instance;
-  if (!instance.IsHeld()) {
-    if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
-      QCoreApplication second(argc, argv);
-      CInstanceChannel::AskRunningCopyToShow();
-    }
+  if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
+    QCoreApplication second(argc, argv);
+    CInstanceChannel::AskRunningCopyToShow();
     return 0;
+  }
+  if (!instance.IsHeld()) {
+    // Without its private folder the program could not keep a second copy
+    // off the device ports, nor its scratch files from other users.
+    QApplication application(argc, argv);
+    LoadLanguage(LanguageDirectory());
+    QMessageBox::critical(
+        nullptr, QStringLiteral(APP_PROGRAM_NAME),
+        Tr("The program cannot start: %s")
+            .replace(QStringLiteral("%s"), QString::fromStdString(instance.Error())));
+    return 1;
   }
 
   QApplication application(argc, argv);
