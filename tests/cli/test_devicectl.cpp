@@ -138,6 +138,20 @@ TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME / "data.db"));
 }
 
+TEST(Devicectl, AnEmptyFirmwareFileIsRefusedBeforeAnythingIsSent) {
+  TempDirectory dir;
+  dir.Write("empty.bin", "");
+  const CommandResult run =
+      Devicectl(dir, "upgrade --file '" + (dir.path() / "empty.bin").string() +
+                         "' 00:11:22:33:44:55 --search-seconds 30");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "devicectl: The upgrade file is empty! (" +
+                         (dir.path() / "empty.bin").string() + " has 0 bytes)\n");
+  EXPECT_TRUE(run.out.empty());
+  // Refused before the devices were looked for: no database was made.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME));
+}
+
 // Without a session runtime folder, the private folder under the temporary
 // directory has a name anyone can guess; one that another user made first
 // is not used, and devicectl says so instead of running.
