@@ -13,6 +13,7 @@
 #include "app/page_factory.h"
 #include "app/shell_services.h"
 #include "app/shutdown_signals.h"
+#include "controls/message_box.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
@@ -91,10 +92,12 @@ int RunApplication(int argc, char** argv) {
     // off the device ports, nor its scratch files from other users.
     QApplication application(argc, argv);
     LoadLanguage(LanguageDirectory());
-    QMessageBox::critical(
-        nullptr, QStringLiteral(APP_PROGRAM_NAME),
-        Tr("The program cannot start: %s")
-            .replace(QStringLiteral("%s"), QString::fromStdString(instance.Error())));
+    // Selectable: the folder's name is to be copied.
+    ShowMessage(nullptr,
+                {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
+                 Tr("The program cannot start: %s")
+                     .replace(QStringLiteral("%s"), QString::fromStdString(instance.Error())),
+                 true});
     return 1;
   }
 

@@ -74,8 +74,8 @@ std::optional<std::filesystem::path> PrivateRuntimeDirectory(std::string* error)
   std::string why;
   if (MakePrivateDirectory(directory, &why)) return directory;
   SetError(error, "no private folder for the program's scratch files: " + why +
-                      "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or have " +
-                      Quoted(directory) + " removed");
+                      "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or have that "
+                      "folder removed");
   return std::nullopt;
 }
 
