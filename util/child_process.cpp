@@ -163,11 +163,10 @@ std::optional<std::string> CChildProcess::ReadLine(std::chrono::milliseconds tim
     const ssize_t got = ::read(output_.Get(), chunk, sizeof chunk);
     if (got > 0) {
       pending_.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      outputEnded_ = true;
-    } else if (errno == EAGAIN) {
+    } else if (got < 0 && errno == EAGAIN) {
       if (!WaitReadable(output_.Get(), MillisecondsLeft(until))) return std::nullopt;
-    } else if (errno != EINTR) {
+    } else if (got == 0 || errno != EINTR) {
+      // The end, or an error that reading again cannot mend.
       outputEnded_ = true;
     }
   }

@@ -663,7 +663,7 @@ class ServerLifeTest : public ::testing::Test {
   }
 
   fs::path Settings(uint16_t port, const std::string& extra = "") const {
-    const fs::path ini = temp_.path() / "FileServer.ini";
+    fs::path ini = temp_.path() / "FileServer.ini";
     std::ofstream(ini, std::ios::trunc)
         << "[SERVER]\nDirectory=" << (temp_.path() / "served").string() << "\nPort=" << port
         << "\nAddress=127.0.0.1\n"

@@ -416,7 +416,7 @@ class TestUpgradePage : public QObject {
     AddDevices();
     const std::filesystem::path empty =
         std::filesystem::path(runtime_->path().toStdString()) / "empty.bin";
-    std::ofstream{empty};
+    std::ofstream(empty).close();
     MessageLog shown;
     QVERIFY(WithDialog(
         {1},

@@ -139,6 +139,7 @@ class InstalledUpgrade : public ::testing::Test {
         program, "upgrade",           "--file", firmware_.string(), mac_, "--transfer-seconds",
         "30",    "--upgrade-seconds", "40"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string runtime = "XDG_RUNTIME_DIR=" + runtime_.string();

@@ -46,7 +46,7 @@ class ProcessFileServer : public ::testing::Test {
   }
 
   fs::path Settings(uint16_t port) const {
-    const fs::path ini = temp_.path() / "FileServer.ini";
+    fs::path ini = temp_.path() / "FileServer.ini";
     std::ofstream(ini, std::ios::trunc)
         << "[SERVER]\nDirectory=firmware\nPort=" << port << "\nAddress=127.0.0.1\n";
     return ini;
