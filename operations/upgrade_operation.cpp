@@ -65,6 +65,8 @@ class UpgradeMachine {
     staging_ = CFirmwareStaging::Create(
         request_.firmware, {static_cast<uint16_t>(request_.port), facing}, progress_.error);
     if (!staging_) return End(UpgradeEnd::kNotStaged);
+    // The size of the file set apart: the devices fetch that one.
+    if (staging_->FileSize() == 0) return End(UpgradeEnd::kEmptyFile);
     if (staging_->FileSize() > std::numeric_limits<uint32_t>::max()) {
       progress_.error = "the firmware file " + request_.firmware.string() +
                         " is larger than the upgrade command can announce";
@@ -106,7 +108,7 @@ class UpgradeMachine {
     const bool running = server_.IsRunning();
     if (!running && serverChecks_ < kServerChecks) return;
     senderDone_ = true;
-    observer_.OnServerChecked(running);
+    observer_.OnServerChecked(running, running ? std::string() : server_.FailureReason());
     for (UpgradeDeviceState& state : progress_.devices) {
       if (stop_.stop_requested()) return;
       state.commanded = true;

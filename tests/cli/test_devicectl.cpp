@@ -138,6 +138,39 @@ TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME / "data.db"));
 }
 
+TEST(Devicectl, AnEmptyFirmwareFileIsRefusedBeforeAnythingIsSent) {
+  TempDirectory dir;
+  dir.Write("empty.bin", "");
+  const CommandResult run =
+      Devicectl(dir, "upgrade --file '" + (dir.path() / "empty.bin").string() +
+                         "' 00:11:22:33:44:55 --search-seconds 30");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "devicectl: The upgrade file is empty! (" +
+                         (dir.path() / "empty.bin").string() + " has 0 bytes)\n");
+  EXPECT_TRUE(run.out.empty());
+  // Refused before the devices were looked for: no database was made.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME));
+}
+
+// Without a session runtime folder, the private folder under the temporary
+// directory has a name anyone can guess; one that another user made first
+// is not used, and devicectl says so instead of running.
+TEST(Devicectl, WithoutAPrivateFolderItSaysWhyAndRunsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
+  TempDirectory dir;
+  const std::filesystem::path taken =
+      dir.path() / (std::string(APP_PROGRAM_NAME) + "-" + std::to_string(geteuid()));
+  std::filesystem::create_directory(taken);
+  ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+  const CommandResult run =
+      Devicectl(dir, "adapters", "env -u XDG_RUNTIME_DIR TMPDIR='" + dir.path().string() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.err), 1) << run.err;
+  EXPECT_NE(run.err.find("\"" + taken.string() + "\" belongs to another user"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(taken));
+}
+
 // In a network namespace of its own the PC has only its loopback, which is no
 // physical adapter: nothing answers a search, and both commands say why on
 // stderr, in one line, while their output stays what a script reads.

@@ -58,6 +58,7 @@ struct ServerLog {
   std::vector<std::string> calls;
   bool startsRunning = true;
   bool running = false;
+  std::string failure;  // the server's own reason when it does not run
 
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex);
@@ -77,6 +78,10 @@ class CFakeFileServer final : public CFileServer {
   bool IsRunning() override {
     std::lock_guard lock(log_->mutex);
     return log_->running;
+  }
+  std::string FailureReason() override {
+    std::lock_guard lock(log_->mutex);
+    return log_->running ? std::string() : log_->failure;
   }
   void Stop() override {
     std::lock_guard lock(log_->mutex);
@@ -390,6 +395,41 @@ class TestUpgradePage : public QObject {
     // The dialog went with its run.
     QCOMPARE(server_->Calls().back(), std::string("stop"));
     QVERIFY(PrivateFolders().empty());
+  }
+
+  void theServersOwnReasonIsShown() {
+    AddDevices();
+    server_->startsRunning = false;
+    server_->failure = "cannot listen on UDP 10.77.0.1:69: Address already in use";
+    MessageLog shown;
+    QVERIFY(WithDialog({1}, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QVERIFY(Seconds(*bed_, 5));
+    }));
+    QCOMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1],
+             QStringLiteral("The upgrade file server did not start: the devices cannot fetch the "
+                            "file!\ncannot listen on UDP 10.77.0.1:69: Address already in use"));
+  }
+
+  void anEmptyFileIsRefusedBeforeAnythingIsAsked() {
+    AddDevices();
+    const std::filesystem::path empty =
+        std::filesystem::path(runtime_->path().toStdString()) / "empty.bin";
+    std::ofstream(empty).close();
+    MessageLog shown;
+    QVERIFY(WithDialog(
+        {1},
+        [&](CUpgradeConfigDlg& dialog) {
+          dialog.OnScan();
+          dialog.OnUpgrade();
+          QVERIFY(!dialog.IsRunning());
+          QVERIFY(!dialog.UpgradeButton()->isHidden());
+        },
+        empty));
+    QCOMPARE(shown.Texts(), QStringList{QStringLiteral("The upgrade file is empty!")});
+    QVERIFY(server_->Calls().empty());
+    QVERIFY(bed_->Sent(kMsgUpgrade).empty());
   }
 };
 

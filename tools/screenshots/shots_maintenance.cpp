@@ -1,6 +1,10 @@
 // The Reboot, Restore and Upgrade pages at work: the wait dialog while the
 // ticked devices' Status cells change, and the upgrade dialog with a file
-// chosen, in phase one and in phase two, over its page.
+// chosen, in phase one and in phase two, over its page, and its messages of
+// an empty file and of a server that did not start.
+
+#include <QMessageBox>
+#include <utility>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
@@ -8,6 +12,8 @@
 #include "app/menu_dlg.h"
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/message_box.h"
+#include "i18n/window_translation.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_config_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
@@ -98,6 +104,21 @@ void TakeMaintenanceShots(const ShotContext& context) {
       Report(chosen, UpgradePhase::kUpgrading, 88, 130, {kStatusUpgrading, kStatusUpgradeSuccess}));
   Save(context, GrabScreenArea(context.window.frameGeometry()),
        QStringLiteral("upgrade_phase_two"));
+
+  // What the dialog says of an empty file, and of a server that did not
+  // start, in the server's own words.
+  const std::pair<QString, QString> messages[] = {
+      {Tr("The upgrade file is empty!"), QStringLiteral("upgrade_empty_file")},
+      {Tr("The upgrade file server did not start: the devices cannot fetch the file!") +
+           QStringLiteral("\ncannot listen on UDP 192.168.100.20:69: Address already in use"),
+       QStringLiteral("upgrade_server_reason")},
+  };
+  for (const auto& [text, name] : messages) {
+    const auto box =
+        MakeMessageBox(&dialog, {MessageIcon::kExclamation, QString(), text}, QMessageBox::Ok);
+    ShowForShot(*box, dialog.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)), name);
+  }
   dialog.hide();
   page.RefreshPage();
 }
