@@ -47,10 +47,11 @@ bool CCommandSession::Start() {
 
 void CCommandSession::Search(std::chrono::seconds limit, const std::function<bool()>& enough) {
   // Forget what only announced itself and the rows of devices gone, then
-  // search.
+  // search, reading every device that answers afresh.
   engine_.ReleaseAnnounced();
   engine_.DropAnnounced();
   engine_.PurgeStale();
+  engine_.RequestFreshReports();
   engine_.SearchDevices();
   CEngineClock& clock = engine_.Clock();
   const auto end = clock.Now() + limit;

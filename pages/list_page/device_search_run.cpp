@@ -33,6 +33,9 @@ void CDeviceSearchRun::Start() {
   engine.ReleaseAnnounced();
   engine.DropAnnounced();
   engine.PurgeStale();
+  // Each device that answers is read afresh, so a status a command left
+  // ("Restarting", "Bridge success", ...) gives way to what it reports now.
+  engine.RequestFreshReports();
   engine.SearchDevices();
   ticks_ = 0;
   // Clearing the search text shows page 1 of the whole list.
