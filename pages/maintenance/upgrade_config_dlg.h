@@ -9,7 +9,8 @@
 // "Firmware upgrading progress", 0 to 130), and each device being upgraded
 // has its stored status shown on the page every second. The dialog closes
 // itself at the end of phase two, or at the end of phase one when every
-// device failed. A file that cannot be served, or devices that cannot be
+// device failed, after saying how many devices were upgraded and naming
+// those that were not. A file that cannot be served, or devices that cannot be
 // reached, are reported and nothing is sent; a server that does not start is
 // reported and the run goes on, as the devices are told all the same.
 //
