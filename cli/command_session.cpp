@@ -108,7 +108,8 @@ void CCommandSession::PrintResult(const DeviceTarget& device, const std::string&
 
 int CCommandSession::ExitStatus() const { return failures_ > 0 ? kExitFailure : kExitSuccess; }
 
-bool CDeviceCommand::Open(const std::vector<std::string>& macs) {
+bool CDeviceCommand::Open(const std::vector<std::string>& macs,
+                          std::chrono::seconds minimumSearch) {
   int searchSeconds = kDefaultSearchSeconds;
   if (!ReadNumber(call_.arguments, "--search-seconds", 0, 86400, searchSeconds, call_.err)) {
     openStatus_ = kExitUsage;
@@ -119,8 +120,11 @@ bool CDeviceCommand::Open(const std::vector<std::string>& macs) {
   session_.emplace(call_.resources.engine(), call_.resources.store(), call_.out, call_.err,
                    call_.stop);
   if (!session_->Start()) return false;
+  CEngineClock& clock = session_->engine().Clock();
+  const auto searchStart = clock.Now();
   session_->Search(std::chrono::seconds(searchSeconds), [&] {
-    return std::all_of(macs.begin(), macs.end(),
+    return clock.Now() - searchStart >= minimumSearch &&
+           std::all_of(macs.begin(), macs.end(),
                        [&](const std::string& mac) { return IsStored(session_->store(), mac); });
   });
   if (call_.stop.stop_requested()) {

@@ -202,7 +202,10 @@ void CStatusDlg::OnSetIpButton() {
           SendIpRange(*engine, selection, settings, stop);
         });
       },
-      std::move(searches), this);
+      std::move(searches), this,
+      [engine, &store = services_.Store(), selection] {
+        return KnownAddressesInUse(*engine, store, selection);
+      });
   RunForm(form);
 }
 

@@ -8,8 +8,9 @@
 // offline colour.
 //
 // Set IP, Set Bridge and RV-SYNC act on the ticked devices: Set IP opens the
-// multi-device IP form, the other two the switch forms (devices whose model
-// or operation mode has no such switch are left out). The devices are those
+// multi-device IP form (which gives no device an address another known
+// device holds), the other two the switch forms (devices whose model or
+// operation mode has no such switch are left out). The devices are those
 // of the ticked rows' records. Each command's datagrams go out from a sender
 // thread of its own kind; the switches and the rename refresh the list 2 s
 // after sending.
