@@ -36,8 +36,14 @@ CCommandSession::CCommandSession(CDeviceEngine& engine, CSqlManagement& store, s
 bool CCommandSession::Start() {
   const AppSettings settings = ReadAppSettings();
   if (!engine_.Start(settings.retransmission_interval, settings.retransmission_max)) {
-    err_ << "devicectl: cannot open the device ports 9785 to 9788 (is another program using "
-            "them?)\n";
+    const std::vector<uint16_t> ports = engine_.PortsInUse();
+    if (ports.empty()) {
+      err_ << "devicectl: cannot open the device ports 9785 to 9788\n";
+    } else {
+      err_ << "devicectl:";
+      for (const std::string& sentence : PortsInUseText(ports)) err_ << " " << sentence;
+      err_ << "\n";
+    }
     return false;
   }
   interval_ = std::max(settings.retransmission_interval, kMinRetransmissionInterval);

@@ -88,14 +88,34 @@ CDeviceEngine::~CDeviceEngine() { Stop(); }
 bool CDeviceEngine::Start(int retransmissionInterval, int retransmissionMax) {
   std::lock_guard lock(lifecycle_mutex_);
   if (started_) return false;
-  started_ = true;
   retransmission_interval_ = std::max(retransmissionInterval, kMinRetransmissionInterval);
   retransmission_max_ = std::max(retransmissionMax, 0);
+  return StartLocked();
+}
+
+bool CDeviceEngine::RetryStart() {
+  std::lock_guard lock(lifecycle_mutex_);
+  if (started_ || ports_in_use_.empty()) return false;
+  return StartLocked();
+}
+
+std::vector<uint16_t> CDeviceEngine::PortsInUse() const {
+  std::lock_guard lock(lifecycle_mutex_);
+  return ports_in_use_;
+}
+
+bool CDeviceEngine::StartLocked() {
+  started_ = true;
   stopping_ = false;
   if (!transport_->Open()) {
+    ports_in_use_ = transport_->PortsInUse();
     transport_->Close();
+    // Nothing was started: once the other program has let go of the ports,
+    // the engine may be started again.
+    started_ = ports_in_use_.empty();
     return false;
   }
+  ports_in_use_.clear();
   running_ = true;
   try {
     for (auto& receiver : receivers_) {

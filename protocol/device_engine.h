@@ -14,8 +14,9 @@
 //
 // Threads: every public member may be called from any thread once the engine
 // is built. Start and Stop are serialised with each other; the engine is
-// started once (a stopped engine has released its adapter library). The
-// destructor stops a running engine.
+// started once (a stopped engine has released its adapter library), or again
+// after a start that found its ports held by another program. The destructor
+// stops a running engine.
 //
 // Simulator and end-to-end tests build their own engine:
 //   CSqlManagement store(dir / "data.db");
@@ -92,6 +93,12 @@ class CDeviceEngine {
   // socket or thread cannot be made, or when the engine was started before.
   bool Start(int retransmissionInterval = kDefaultRetransmissionInterval,
              int retransmissionMax = kDefaultRetransmissionMax);
+  // After a Start that failed because another program held device ports:
+  // the ports it found held (empty otherwise, and once a start succeeded).
+  std::vector<uint16_t> PortsInUse() const;
+  // Starts again, with the settings of that Start, after it failed because
+  // another program held device ports; false otherwise or when it fails again.
+  bool RetryStart();
   // Wakes and joins every thread, closes the sockets, sends release to every
   // device of the online list, unloads the adapter library and empties the
   // lists. Returns promptly; safe to call more than once.
@@ -180,6 +187,7 @@ class CDeviceEngine {
   void OnReport(const QueueRecord& record, bool keepsStatus);
   void OnCommandAnswer(const QueueRecord& record, const DatagramHeader& header);
   void OnScanPage(const QueueRecord& record, const DatagramHeader& header);
+  bool StartLocked();
   void StopLocked();
   bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
             const std::string& mac, bool retransmit, bool keepsStatus);
@@ -206,6 +214,7 @@ class CDeviceEngine {
 
   mutable std::mutex lifecycle_mutex_;
   bool started_ = false;
+  std::vector<uint16_t> ports_in_use_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::vector<std::jthread> threads_;

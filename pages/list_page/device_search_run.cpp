@@ -28,8 +28,10 @@ void CDeviceSearchRun::Toggle() {
 
 void CDeviceSearchRun::Start() {
   running_ = true;
-  emit started();
   CDeviceEngine& engine = services_.Engine();
+  // Another program may have held the device ports until now.
+  if (!engine.IsRunning()) engine.RetryStart();
+  emit started();
   engine.ReleaseAnnounced();
   engine.DropAnnounced();
   engine.PurgeStale();
