@@ -16,6 +16,7 @@ std::string Summary(const char* headlineKey, std::size_t done, std::size_t total
                     const std::vector<LeftOut>& leftOut) {
   std::string text = FillNumbers(TranslateText(headlineKey),
                                  {static_cast<long long>(done), static_cast<long long>(total)});
+  if (!leftOut.empty()) text += "\n";
   for (std::size_t i = 0; i < leftOut.size() && i < kMaxNamedDevices; ++i) {
     const DeviceTarget& device = *leftOut[i].device;
     text += "\n" + device.mac;

@@ -257,7 +257,7 @@ class TestRestartPages : public QObject {
     page->OnCommandButton();
     QCOMPARE(shown.Texts().size(), 1);
     QTRY_COMPARE(shown.Texts().size(), 2);
-    QCOMPARE(shown.Texts()[1], QString::fromStdString("1 of 4 devices came back.\n" + Mac(3) +
+    QCOMPARE(shown.Texts()[1], QString::fromStdString("1 of 4 devices came back.\n\n" + Mac(3) +
                                                       "  mast-3 \u2014 not back yet\n" + Mac(2) +
                                                       "  mast-2 \u2014 refused the command\n" +
                                                       Mac(1) + "  mast-1 \u2014 did not answer"));

@@ -371,7 +371,7 @@ class TestUpgradePage : public QObject {
     }));
     QCOMPARE(shown.Texts().size(), 2);
     QCOMPARE(shown.Texts()[1],
-             QString::fromStdString("1 of 3 devices were upgraded.\n" + Mac(2) +
+             QString::fromStdString("1 of 3 devices were upgraded.\n\n" + Mac(2) +
                                     "  mast-2 \u2014 the upgrade failed\n" + Mac(1) +
                                     "  mast-1 \u2014 did not report the end of its upgrade"));
     QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
