@@ -74,7 +74,7 @@ std::string RowName(const ::testing::TestParamInfo<WalkCase>& row) { return row.
 
 IpBytes At(uint8_t last) { return {10, 77, 4, last}; }
 
-AddressesInUse InUse(std::vector<uint8_t> held, std::vector<uint8_t> own) {
+AddressesInUse InUse(const std::vector<uint8_t>& held, const std::vector<uint8_t>& own) {
   AddressesInUse inUse;
   for (uint8_t last : held) inUse.held.insert(AddressNumber(At(last)));
   for (uint8_t last : own) inUse.own.push_back(At(last));

@@ -34,14 +34,15 @@ const char* const kOutsideIp = "172.16.200.200";
 // them; closed with the object.
 class CHeldPorts {
  public:
-  explicit CHeldPorts(std::initializer_list<uint16_t> ports) {
+  explicit CHeldPorts(const std::vector<uint16_t>& ports) {
     for (const uint16_t port : ports) {
       const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
       sockaddr_in at{};
       at.sin_family = AF_INET;
       at.sin_port = htons(port);
-      // A port another program holds already is held all the same.
-      if (fd >= 0) bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+      // A port another program holds already is held all the same, so a
+      // failed bind changes nothing.
+      if (fd >= 0) (void)bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
       fds_.push_back(fd);
     }
   }
@@ -109,7 +110,7 @@ void TakeReachShots(const ShotContext& context) {
   // shots' engine starts nowhere else and no later shot searches, so nothing
   // is sent to a network.
   {
-    const CHeldPorts held{kAnnouncePort, kReplyPort};
+    const CHeldPorts held({kAnnouncePort, kReplyPort});
     if (context.engine.Start()) {
       context.engine.Stop();
       CountFailure();
