@@ -29,7 +29,8 @@ inline constexpr CEngineClock::Duration kReturnGrace{20000};
 struct AnnounceOutcome {
   bool listed = false;  // false when the list was full and the device is new
   // The device has a reported entry under the sender's address and no report
-  // is due since a set_ip moved it: it needs no new info request.
+  // is due (after a set_ip moved it, a search that reads every device afresh,
+  // or an answer that said it restarts): it needs no new info request.
   bool known = false;
 };
 
@@ -67,11 +68,11 @@ class COnlineList {
   // that keeps the stored status (asked for right after a command's answer)
   // leaves a due report and an awaited return as they are; any other ends
   // them.
-  ReportOutcome AcceptReport(const ReportFields& report, bool keepsStatus = false);
+  ReportOutcome AcceptReport(const ReportFields& report, bool keepsStatus);
   // A keepalive refreshes a listed device (age, up time, version, address).
   // An up time lower than the last one known means the device restarted.
   KeepaliveOutcome Keepalive(const std::string& mac, const std::string& senderIp, uint32_t upTime,
-                             const TextArea& version, CEngineClock::Duration now = {});
+                             const TextArea& version, CEngineClock::Duration now);
 
   // The device answered that it restarts: its return is awaited from `now`,
   // also after its entry has aged out, until its next fresh report. False
