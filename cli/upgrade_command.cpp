@@ -50,7 +50,9 @@ class CUpgradeReport final : public CUpgradeObserver {
     // so the last upgrade state seen is kept.
     seen_.resize(progress.devices.size(), kStatusOnline);
     for (std::size_t i = 0; i < progress.devices.size(); ++i) {
-      const int status = progress.devices[i].status;
+      // It may be back, and "Online", before its success was read.
+      const int status =
+          progress.devices[i].succeeded ? int{kStatusUpgradeSuccess} : progress.devices[i].status;
       if (status >= kStatusUpgradeWait && status <= kStatusUpgradeFail && status != seen_[i]) {
         seen_[i] = status;
         out_ << "  " << progress.devices[i].device.mac << "  " << StatusText(status) << "\n";

@@ -51,7 +51,9 @@ class UpgradeMachine {
         observer_(observer),
         stop_(std::move(stop)) {
     for (const DeviceTarget& device : request.devices) {
-      if (device.model == request.model) progress_.devices.push_back({device});
+      if (device.model != request.model) continue;
+      progress_.devices.push_back({device});
+      successesBefore_.push_back(engine.StatusAnswers(device.mac, kStatusUpgradeSuccess));
     }
   }
 
@@ -121,9 +123,11 @@ class UpgradeMachine {
 
   void StepTransfer() {
     if (!transferStart_ || transferEnded_ || second_ == *transferStart_) return;
+    NoteSuccesses();
     const bool allSettled =
         std::all_of(progress_.devices.begin(), progress_.devices.end(), [&](const auto& state) {
-          return !state.commanded || EndsTransfer(store_.GetDeviceStatus(state.device.mac));
+          return !state.commanded || state.succeeded ||
+                 EndsTransfer(store_.GetDeviceStatus(state.device.mac));
         });
     if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled) return;
     transferEnded_ = true;
@@ -165,10 +169,22 @@ class UpgradeMachine {
   }
 
   void Report() {
+    NoteSuccesses();
     for (UpgradeDeviceState& state : progress_.devices) {
       state.status = store_.GetDeviceStatus(state.device.mac);
     }
     observer_.OnProgress(progress_);
+  }
+
+  // From the engine's count of answers: a device that restarts at once after
+  // its success may be "Online" again before its status is next read.
+  void NoteSuccesses() {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      UpgradeDeviceState& state = progress_.devices[i];
+      state.succeeded =
+          state.commanded &&
+          engine_.StatusAnswers(state.device.mac, kStatusUpgradeSuccess) > successesBefore_[i];
+    }
   }
 
   UpgradeProgress End(UpgradeEnd end) {
@@ -191,6 +207,7 @@ class UpgradeMachine {
   bool serverStarted_ = false;
   CommandPayload payload_;
   UpgradeProgress progress_;
+  std::vector<std::size_t> successesBefore_;  // per device of progress_
   int second_ = 0;
   int serverChecks_ = 0;
   bool senderDone_ = false;

@@ -15,7 +15,8 @@
 //            and gets upgrade (retransmitted). The transfer count starts.
 //   transfer each second; it ends when the transfer limit has passed or every
 //            device being upgraded is stored as "Outline", "Upgrade wait",
-//            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"); then
+//            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"),
+//            or has succeeded and restarted meanwhile; then
 //            upgrade_query goes to each device that is waiting. It counts on
 //            into phase two when phase one ended first.
 //   phase 1  the position advances each second; when the transfer has ended
@@ -85,6 +86,9 @@ struct UpgradeDeviceState {
   bool commanded = false;  // upgrade was due to it (it is being upgraded)
   bool sent = false;       // and its datagram went out
   int status = 0;          // stored ap_status, read each second
+  // It answered "Upgrade success" during the run. It restarts then, and is
+  // stored "Online" again once it is back.
+  bool succeeded = false;
 };
 
 struct UpgradeProgress {

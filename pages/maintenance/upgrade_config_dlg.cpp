@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "app/application_app.h"
 #include "controls/message_box.h"
@@ -11,6 +12,7 @@
 #include "controls/t_edit.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
+#include "operations/command_summary.h"
 #include "operations/process_file_server.h"
 #include "store/device_text.h"
 
@@ -206,9 +208,15 @@ void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
   ShowRunning(false);
   switch (progress.end) {
     case UpgradeEnd::kFinished:
-    case UpgradeEnd::kAllFailed:
+    case UpgradeEnd::kAllFailed: {
+      const bool allUpgraded = std::all_of(
+          progress.devices.begin(), progress.devices.end(),
+          [](const UpgradeDeviceState& state) { return !state.commanded || state.succeeded; });
+      ShowMessage(this, {allUpgraded ? MessageIcon::kNone : MessageIcon::kExclamation, QString(),
+                         QString::fromStdString(UpgradeSummaryText(progress)), true});
       accept();
       break;
+    }
     case UpgradeEnd::kNotStaged:
       Warn(Tr("The upgrade file cannot be prepared for the devices: %s")
                .replace(QStringLiteral("%s"), QString::fromStdString(progress.error)));

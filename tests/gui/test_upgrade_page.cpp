@@ -351,6 +351,37 @@ class TestUpgradePage : public QObject {
     }));
   }
 
+  // Devices 3, 2, 1 in grid order: 3 succeeds and restarts, 2 fails, 1 is
+  // never heard of again.
+  void theEndSaysHowManyWereUpgradedAndNamesTheOthers() {
+    AddDevices();
+    MessageLog shown;
+    QVERIFY(WithDialog({1, 2, 3}, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QVERIFY(Seconds(*bed_, 3));
+      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 2));
+      // Back at once, and read afresh: "Online" before the next second.
+      bed_->AddDevice(PageTestBed::MakeDevice(3, kModelA));
+      QVERIFY(Seconds(*bed_, 1));
+      QCOMPARE(StatusCell(3), QStringLiteral("Online"));
+      // Device 1 keeps phase one going to its end (120 s), then phase two
+      // runs out (130 s).
+      QVERIFY(Seconds(*bed_, 120 + 130 - 4 - 1));
+      QVERIFY(dialog.isVisible());
+      bed_->AdvanceClock(1s);
+      QTRY_VERIFY(!dialog.isVisible());
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }));
+    QCOMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1],
+             QString::fromStdString("1 of 3 devices were upgraded.\n\n" + Mac(2) +
+                                    "  mast-2 \u2014 the upgrade failed\n" + Mac(1) +
+                                    "  mast-1 \u2014 did not report the end of its upgrade"));
+    QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
+  }
+
   void whatCannotBeServedIsReportedAndNothingIsSent() {
     AddDevices();
     MessageLog shown;

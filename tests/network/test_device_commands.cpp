@@ -458,6 +458,36 @@ TEST_F(CommandTest, MultiDeviceSetIpWalksTheRangeAndDevicesMove) {
   EXPECT_EQ(ShownIp(devices[3]), Ipv4Text(DeviceIp(devices[3])));
 }
 
+TEST_F(CommandTest, SetIpGivesNoDeviceAnAddressAnotherDeviceHolds) {
+  const std::string file = WriteDeviceFile(
+      "[device]\nip = 10.77.5.1\n[device]\nip = 10.77.5.2\n[device]\nip = 10.77.5.3\n");
+  const auto devices = Devices(file);
+  StartDevsim({"--file", file, "--restart-time", "300"});
+  const std::string mask = " --mask 255.255.0.0";
+
+  // One device: another's address is refused, nothing is sent.
+  CommandRun run = Devicectl("set-ip " + Mac(devices[0]) + " --first 10.77.5.2" + mask);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err, "devicectl: The ip address is already in use, please respecify!\n");
+  // Two devices, and what is left of .2 and .3 once their holders are passed over.
+  run = Devicectl("set-ip " + Mac(devices[0]) + " " + Mac(devices[2]) +
+                  " --first 10.77.5.2 --last 10.77.5.3" + mask);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("The range holds 0 usable addresses for 2 devices"), std::string::npos)
+      << run.err;
+  for (const SimDevice& device : devices) EXPECT_EQ(Received(device, "set_ip"), 0);
+
+  // The third passes over .1 and .2, which others hold, and keeps its own
+  // .3; the first, named second, takes .4.
+  run = Devicectl("set-ip " + Mac(devices[2]) + " " + Mac(devices[0]) +
+                  " --first 10.77.5.1 --last 10.77.5.9" + mask);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(Mac(devices[2]) + "  now at 10.77.5.3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(Mac(devices[0]) + "  now at 10.77.5.4"), std::string::npos) << run.out;
+  EXPECT_TRUE(WaitUntil([&] { return ShownIp(devices[0]) == "10.77.5.4"; }, 5s));
+  EXPECT_EQ(ShownIp(devices[1]), "10.77.5.2");
+}
+
 TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddress) {
   const std::string file = WriteDeviceFile("[device]\n");
   const auto devices = Devices(file);

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +57,10 @@ void Save(const ShotContext& context, const QPixmap& picture, const QString& nam
 QPixmap GrabScreenArea(const QRect& area);
 // Shows `widget` at `at` and waits until it is on screen.
 void ShowForShot(QWidget& widget, const QPoint& at);
+// Takes the modal dialog that `open` shows, with a margin, then closes it;
+// with `around`, the widget it shows over as well.
+void ShootModal(const ShotContext& context, const QString& name, const std::function<void()>& open,
+                const QWidget* around = nullptr);
 void CountFailure();
 int Failures();
 

@@ -1,7 +1,8 @@
 // The Reboot, Restore and Upgrade pages at work: the wait dialog while the
-// ticked devices' Status cells change, and the upgrade dialog with a file
-// chosen, in phase one and in phase two, over its page, and its messages of
-// an empty file and of a server that did not start.
+// ticked devices' Status cells change, what the page says at the end of the
+// wait, and the upgrade dialog with a file chosen, in phase one and in phase
+// two, over its page, its messages of an empty file and of a server that did
+// not start, and what it says at the end.
 
 #include <QMessageBox>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
 #include "i18n/window_translation.h"
+#include "operations/command_summary.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_config_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
@@ -51,6 +53,30 @@ void TakeWaitShot(const ShotContext& context, CRestartPageDlg& page, int status,
   Save(context, GrabScreenArea(context.window.frameGeometry()), name);
 }
 
+// A summary box as the page shows it at the end, over the window.
+void TakeSummaryShot(const ShotContext& context, const std::string& text, const QString& name) {
+  const auto box = MakeMessageBox(
+      &context.window, {MessageIcon::kExclamation, QString(), QString::fromStdString(text), true},
+      QMessageBox::Ok);
+  box->adjustSize();
+  ShowForShot(*box, context.window.geometry().center() - box->rect().center());
+  Save(context, GrabScreenArea(context.window.frameGeometry()), name);
+}
+
+// The end of the wait: the first ticked device is back, the second did not
+// answer, the third is not back yet.
+void TakeRestartSummaryShot(const ShotContext& context, CRestartPageDlg& page,
+                            const QString& name) {
+  const std::vector<DeviceTarget> ticked = page.CollectSelection();
+  const RestartOutcome outcomes[] = {RestartOutcome::kBack, RestartOutcome::kNoAnswer,
+                                     RestartOutcome::kNotBack};
+  std::vector<RestartResult> results;
+  for (std::size_t i = 0; i < ticked.size() && i < std::size(outcomes); ++i) {
+    results.push_back({ticked[i], outcomes[i]});
+  }
+  TakeSummaryShot(context, RestartSummaryText(results), name);
+}
+
 UpgradeProgress Report(const std::vector<DeviceTarget>& devices, UpgradePhase phase, int position,
                        int range, std::initializer_list<int> statuses) {
   UpgradeProgress progress;
@@ -72,11 +98,13 @@ void TakeMaintenanceShots(const ShotContext& context) {
     auto& page = ShowPage<CRebootDlg>(context, kRebootPage, 3);
     TakeWaitShot(context, page, kStatusRestarting, QStringLiteral("reboot_wait"));
     page.RefreshPage();
+    TakeRestartSummaryShot(context, page, QStringLiteral("reboot_summary"));
   }
   {
     auto& page = ShowPage<CRestoreDlg>(context, kRestorePage, 3);
     TakeWaitShot(context, page, kStatusReseting, QStringLiteral("restore_wait"));
     page.RefreshPage();
+    TakeRestartSummaryShot(context, page, QStringLiteral("restore_summary"));
   }
 
   auto& page = ShowPage<CUpgradeDlg>(context, kUpgradePage, 3);
@@ -121,4 +149,11 @@ void TakeMaintenanceShots(const ShotContext& context) {
   }
   dialog.hide();
   page.RefreshPage();
+
+  // The end of a run of the three ticked devices: the first upgraded, the
+  // second failed, the third never said.
+  UpgradeProgress end = Report(selection, UpgradePhase::kEnded, 130, 130,
+                               {kStatusOnline, kStatusUpgradeFail, kStatusUpgrading});
+  if (!end.devices.empty()) end.devices.front().succeeded = true;
+  TakeSummaryShot(context, UpgradeSummaryText(end), QStringLiteral("upgrade_summary"));
 }
