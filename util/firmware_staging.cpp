@@ -147,7 +147,15 @@ CFirmwareStaging::~CFirmwareStaging() {
 bool CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware,
                              std::string& error) {
   struct stat info {};
-  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(source, &info) != 0) {
+    error = "cannot read the firmware file " + Quoted(firmware) + Because();
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = "the firmware file " + Quoted(firmware) + " is a folder, not a file";
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
     error = "the firmware file " + Quoted(firmware) + " is not a regular file";
     return false;
   }
