@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_require.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
 #include "sim/testbed.h"
@@ -144,7 +145,7 @@ std::string KernelDrops() {
 
 std::size_t StoredRows(CSqlManagement& store) {
   std::vector<std::string> macs;
-  store.GetAllMacs(macs);
+  Require(store.GetAllMacs(macs), "reading the stored devices");
   return macs.size();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/application_app.h"
 #include "app/shell_services.h"
+#include "bench/bench_require.h"
 #include "pages/status/status_dlg.h"
 #include "protocol/device_engine.h"
 #include "store/device_text.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   double refreshMs = 0, queryMs = 0;
   {
     CSqlManagement store(dir / "data.db");
-    for (int i = 0; i < kDevices; ++i) store.UpsertDevice(Device(i));
+    for (int i = 0; i < kDevices; ++i) Require(store.UpsertDevice(Device(i)), "storing a device");
     std::vector<std::string> macs;
     if (!store.GetAllMacs(macs) || macs.size() != kDevices) {
       std::fprintf(stderr, "bench_status_refresh: %zu devices stored, not %d\n", macs.size(),
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
       std::vector<ap_info_stu> rows;
       int pages = 0, total = 0;
       start = Clock::now();
-      store.QueryDevicePage(1, kPageSize, pageNumber, 0, {}, rows, pages, total);
+      Require(store.QueryDevicePage(1, kPageSize, pageNumber, 0, {}, rows, pages, total),
+              "the page query");
       query.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     refreshMs = Median(refresh);

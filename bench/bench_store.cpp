@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_require.h"
 #include "store/ap_info_stu.h"
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
@@ -177,7 +178,7 @@ int main() {
       return 1;
     }
     newRows.Measure([&] {
-      for (const ap_info_stu& device : devices) store->UpsertDevice(device);
+      for (const ap_info_stu& device : devices) Require(store->UpsertDevice(device), "an upsert");
     });
   }
   newRows.PrintRate("upserts_per_second_new_rows", kDevices);
@@ -186,20 +187,21 @@ int main() {
     // A later report of each device: its up time has moved on.
     for (ap_info_stu& device : devices) device.up_time += 3;
     existingRows.Measure([&] {
-      for (const ap_info_stu& device : devices) store->UpsertDevice(device);
+      for (const ap_info_stu& device : devices) Require(store->UpsertDevice(device), "an upsert");
     });
   }
   existingRows.PrintRate("upserts_per_second_existing_rows", kDevices);
 
   // The second connection reads the file: commit the grouped writes first.
-  store->ExecuteSql("PRAGMA optimize");
+  Require(store->ExecuteSql("PRAGMA optimize"), "PRAGMA optimize");
   ReadEveryRowQuery baseline(file);
   for (const char* search : {"", kSearchText}) {
     for (int key = 0; key < kDeviceSortKeyCount; ++key) {
       std::vector<ap_info_stu> probe;
       int pageCount = 0;
       int total = 0;
-      store->QueryDevicePage(key, kPageSize, 1, 1, search, probe, pageCount, total);
+      Require(store->QueryDevicePage(key, kPageSize, 1, 1, search, probe, pageCount, total),
+              "the page query");
       for (const int pageNumber : {1, pageCount}) {
         const std::string which = pageNumber == 1 ? "first" : "last";
         const std::string label = *search == '\0' ? "no_search" : "search";
@@ -211,7 +213,8 @@ int main() {
             std::vector<ap_info_stu> page;
             int count = 0;
             int sum = 0;
-            store->QueryDevicePage(key, kPageSize, pageNumber, 1, search, page, count, sum);
+            Require(store->QueryDevicePage(key, kPageSize, pageNumber, 1, search, page, count, sum),
+                    "the page query");
           });
           readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
         }

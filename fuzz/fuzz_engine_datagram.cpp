@@ -24,12 +24,12 @@ namespace {
 // Sends nowhere; receives nothing (the engine is never started).
 class NullTransport final : public CDatagramTransport {
  public:
-  bool Open() override { return true; }
+  Status Open() override { return {}; }
   void Shutdown() override {}
   void Close() override {}
   long Receive(EngineSocket, std::span<uint8_t>, sockaddr_in&) override { return 0; }
-  bool SendSearch(const std::string&, std::span<const uint8_t>) override { return true; }
-  bool SendFromAdapter(const std::string&, std::span<const uint8_t>) override { return true; }
+  Status SendSearch(const std::string&, std::span<const uint8_t>) override { return {}; }
+  Status SendFromAdapter(const std::string&, std::span<const uint8_t>) override { return {}; }
 };
 
 // One adapter, 10.77.0.1/16, so answers and pending commands are made.

@@ -9,6 +9,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ std::string Filled(const char* key, const std::string& value) {
 std::unordered_set<std::string> KnownDeviceAddresses(const CDeviceEngine& engine,
                                                      CSqlManagement& store) {
   std::vector<std::string> stored;
-  store.GetAllIps(stored);
+  // The online list still knows the devices that answer.
+  LogWarning(store.GetAllIps(stored), "cannot read the stored devices' addresses");
   std::unordered_set<std::string> addresses(stored.begin(), stored.end());
   for (const DeviceEntry& entry : engine.OnlineDevices()) addresses.insert(entry.ip);
   return addresses;

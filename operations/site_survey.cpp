@@ -15,7 +15,7 @@ SiteSurveyResult RunSiteSurvey(CDeviceEngine& engine, CSqlManagement& store,
                                const DeviceTarget& device, const SiteSurveyOptions& options,
                                std::stop_token stop) {
   SiteSurveyResult result;
-  store.ClearScanResults();
+  result.stored = store.ClearScanResults();
   result.sent = engine.SendToDevice(device.ip, kMsgSiteSurvey, {}, device.mac, false);
   if (!result.sent) return result;
   CEngineClock& clock = engine.Clock();
@@ -24,6 +24,7 @@ SiteSurveyResult RunSiteSurvey(CDeviceEngine& engine, CSqlManagement& store,
     if (!clock.SleepFor(std::min(kPollStep, end - clock.Now()), stop)) break;
   }
   result.complete = engine.ScanComplete();
-  store.GetScanResults(options.sortKey, options.ascending ? 1 : 0, result.entries);
+  Status read = store.GetScanResults(options.sortKey, options.ascending ? 1 : 0, result.entries);
+  if (result.stored) result.stored = std::move(read);
   return result;
 }

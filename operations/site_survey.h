@@ -13,6 +13,7 @@
 
 #include "operations/device_target.h"
 #include "store/scan_entry.h"
+#include "util/status.h"
 
 class CDeviceEngine;
 class CSqlManagement;
@@ -28,6 +29,9 @@ struct SiteSurveyResult {
   bool sent = false;      // the request went out
   bool complete = false;  // the last page arrived within the limit
   std::vector<ScanEntry> entries;
+  // Why the store could not clear the last survey's results or read these
+  // (entries then empty); success otherwise.
+  Status stored;
 };
 
 // The results are read even when the scan did not complete or a stop was

@@ -12,6 +12,7 @@
 #include "store/device_text.h"
 #include "store/sql_management.h"
 #include "util/firmware_staging.h"
+#include "util/log.h"
 
 namespace {
 
@@ -114,7 +115,11 @@ class UpgradeMachine {
     for (UpgradeDeviceState& state : progress_.devices) {
       if (stop_.stop_requested()) return;
       state.commanded = true;
-      store_.ClearUpgradeFail(state.device.mac);
+      // A device not stored "Upgrade fail" has nothing to clear.
+      if (Status cleared = store_.ClearUpgradeFail(state.device.mac);
+          !cleared && !cleared.IsNotFound()) {
+        LogWarning(cleared, "cannot clear the failed upgrade of " + state.device.mac);
+      }
       state.sent =
           engine_.SendToDevice(state.device.ip, kMsgUpgrade, payload_, state.device.mac, true);
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "util/status.h"
+
 // The engine's sockets by role, each with the port the protocol gives it.
 enum class EngineSocket { kSearch, kAnnounce, kKeepalive, kReply };
 
@@ -23,9 +25,10 @@ class CDatagramTransport {
  public:
   virtual ~CDatagramTransport() = default;
 
-  // Opens the search, announcement, keepalive and reply sockets. False when
-  // one cannot be opened; Close releases whatever was opened.
-  virtual bool Open() = 0;
+  // Opens the search, announcement, keepalive and reply sockets. A failure
+  // names each socket that could not be opened and why; Close releases
+  // whatever was opened.
+  virtual Status Open() = 0;
   // After a failed Open: the ports that another program's sockets hold.
   virtual std::vector<uint16_t> PortsInUse() const { return {}; }
   // Wakes every receiver blocked in Receive; later calls return at once.
@@ -40,9 +43,10 @@ class CDatagramTransport {
 
   // Sends one datagram from the search socket to the search port of
   // `destinationIp` (a directed broadcast address or 255.255.255.255).
-  virtual bool SendSearch(const std::string& destinationIp, std::span<const uint8_t> datagram) = 0;
+  virtual Status SendSearch(const std::string& destinationIp,
+                            std::span<const uint8_t> datagram) = 0;
 
   // Sends one datagram to the devices' multicast group from a socket bound to
   // the local adapter address `localIp`, as every message to one device goes.
-  virtual bool SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) = 0;
+  virtual Status SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) = 0;
 };

@@ -1,6 +1,7 @@
 #include "protocol/device_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 struct CDeviceEngine::Receiver {
   Receiver(EngineSocket s, uint16_t p, std::size_t capacity)
@@ -50,6 +52,11 @@ uint16_t AcceptancePort(EngineSocket socket) {
 bool IsUsableAdapter(const HostNicsInfo& adapter) {
   return adapter.valid == 1 && adapter.address_count > 0 &&
          TerminatedText(adapter.addresses[0].ip) != "0.0.0.0";
+}
+
+// "set_name to 00:11:22:33:44:55 (10.77.1.2)"
+std::string CommandText(uint16_t type, const std::string& mac, const std::string& ip) {
+  return std::string(MessageTypeName(type)) + " to " + mac + " (" + ip + ")";
 }
 
 // The text of an online-list area, read as the record's areas are.
@@ -85,17 +92,18 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
 
 CDeviceEngine::~CDeviceEngine() { Stop(); }
 
-bool CDeviceEngine::Start(int retransmissionInterval, int retransmissionMax) {
+Status CDeviceEngine::Start(int retransmissionInterval, int retransmissionMax) {
   std::lock_guard lock(lifecycle_mutex_);
-  if (started_) return false;
+  if (started_) return Status::Failure("the device engine was started before");
   retransmission_interval_ = std::max(retransmissionInterval, kMinRetransmissionInterval);
   retransmission_max_ = std::max(retransmissionMax, 0);
   return StartLocked();
 }
 
-bool CDeviceEngine::RetryStart() {
+Status CDeviceEngine::RetryStart() {
   std::lock_guard lock(lifecycle_mutex_);
-  if (started_ || ports_in_use_.empty()) return false;
+  if (started_) return Status::Failure("the device engine was started before");
+  if (ports_in_use_.empty()) return Status::Failure("the device engine has not failed to start");
   return StartLocked();
 }
 
@@ -104,16 +112,16 @@ std::vector<uint16_t> CDeviceEngine::PortsInUse() const {
   return ports_in_use_;
 }
 
-bool CDeviceEngine::StartLocked() {
+Status CDeviceEngine::StartLocked() {
   started_ = true;
   stopping_ = false;
-  if (!transport_->Open()) {
+  if (Status opened = transport_->Open(); !opened) {
     ports_in_use_ = transport_->PortsInUse();
     transport_->Close();
     // Nothing was started: once the other program has let go of the ports,
     // the engine may be started again.
     started_ = ports_in_use_.empty();
-    return false;
+    return opened;
   }
   ports_in_use_.clear();
   running_ = true;
@@ -131,12 +139,17 @@ bool CDeviceEngine::StartLocked() {
       const CEngineClock::Duration period(retransmission_interval_.load());
       while (clock_->SleepFor(period, stop)) RunRetransmissionPass();
     });
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
     StopLocked();
-    return false;
+    return Status::Failure(std::string("cannot start the device engine's threads: ") +
+                           error.code().message());
   }
-  RefreshAdapters();
-  return true;
+  const std::vector<HostNicsInfo> adapters = RefreshAdapters();
+  if (LogEventsWanted()) {
+    LogEvent("listening on UDP 9785, 9787 and 9788; " + std::to_string(adapters.size()) +
+             " usable network adapter" + (adapters.size() == 1 ? "" : "s"));
+  }
+  return {};
 }
 
 void CDeviceEngine::Stop() {
@@ -171,14 +184,22 @@ bool CDeviceEngine::IsRunning() const { return running_; }
 
 void CDeviceEngine::ReceiveLoop(Receiver& receiver) {
   QueueRecord record;
+  int lastReceiveError = 0;  // logged once until the socket works again
   for (;;) {
     const long received = transport_->Receive(receiver.socket, record.datagram, record.sender);
     if (stopping_) return;
     if (received < 0) {
+      const int error = errno;
+      if (error != lastReceiveError) {
+        LogWarning("cannot receive on UDP port " + std::to_string(receiver.port) + ": " +
+                   ErrnoText(error));
+        lastReceiveError = error;
+      }
       // A failing socket must not turn this thread into a busy loop.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
+    lastReceiveError = 0;
     ++receiver.received;
     const auto length = static_cast<std::size_t>(received);
     if (length > kMaxDatagramSize) continue;
@@ -229,6 +250,9 @@ void CDeviceEngine::Handle(EngineSocket socket, const QueueRecord& record) {
 void CDeviceEngine::OnAnnouncement(const QueueRecord& record) {
   const auto answer = HandleAnnouncement(online_, record);
   if (!answer) return;
+  if (answer->request_report && LogEventsWanted()) {
+    LogEvent("announced: " + answer->device.mac + " (" + answer->device.ip + ")");
+  }
   SendToDevice(answer->device.ip, kMsgDiscover, {}, answer->device.mac, false);
   if (answer->request_report) {
     SendToDevice(answer->device.ip, kMsgDeviceInfo, {}, answer->device.mac, true);
@@ -239,7 +263,8 @@ void CDeviceEngine::OnKeepalive(const QueueRecord& record) {
   const auto answer = HandleKeepalive(online_, record, clock_->Now());
   if (!answer) return;
   SendToDevice(answer->device.ip, kMsgKeepalive, {}, answer->device.mac, false);
-  store_.UpdateKeepalive(answer->device.ip, answer->device.mac, answer->up_time);
+  NoteStoreResult(store_.UpdateKeepalive(answer->device.ip, answer->device.mac, answer->up_time),
+                  "the keepalive", answer->device.mac);
   if (answer->request_report) {
     SendToDevice(answer->device.ip, kMsgDeviceInfo, {}, answer->device.mac, true);
   }
@@ -252,6 +277,9 @@ void CDeviceEngine::Dispatch(const QueueRecord& record) {
     const std::string mac = HeaderMacText(header);
     acknowledged = pending_.Acknowledge(SenderIpText(record), mac, header.type);
     if (acknowledged) {
+      if (LogEventsWanted()) {
+        LogEvent("answered: " + CommandText(header.type, mac, acknowledged->ip));
+      }
       std::lock_guard lock(counts_mutex_);
       ++acknowledgements_[{mac, header.type}];
     }
@@ -280,7 +308,7 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
       online_.ConfirmIpChange(mac, SenderIpText(record));
       return;
     case kMsgUpgradeQuery:
-      store_.PromoteUpgradeWait(mac);
+      NoteStoreResult(store_.PromoteUpgradeWait(mac), "the upgrade state", mac);
       return;
     default:
       break;
@@ -290,7 +318,10 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
   // An answer without its result byte reads as zeros, as any short payload.
   const std::optional<int> status = StatusFromAnswer(header.type, result);
   if (!status) return;
-  store_.SetDeviceStatus(mac, *status);
+  if (LogEventsWanted()) {
+    LogEvent(std::string(MessageTypeName(header.type)) + " of " + mac + ": " + StatusText(*status));
+  }
+  NoteStoreResult(store_.SetDeviceStatus(mac, *status), "the status", mac);
   if (StatusMeansRestart(*status)) online_.AwaitReturn(mac, clock_->Now());
   std::lock_guard lock(counts_mutex_);
   ++status_answers_[{mac, *status}];
@@ -299,7 +330,8 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
 void CDeviceEngine::OnScanPage(const QueueRecord& record, const DatagramHeader& header) {
   const ScanPage page = ReadScanPage(PayloadOf(record, header, kScanPageReadSize));
   if (page.last) scan_complete_ = true;
-  store_.StoreScanResults(page.bytes.data(), page.bytes.size());
+  NoteStoreResult(store_.StoreScanResults(page.bytes.data(), page.bytes.size()), "the site survey",
+                  HeaderMacText(header));
 }
 
 void CDeviceEngine::OnReport(const QueueRecord& record, bool keepsStatus) {
@@ -307,7 +339,13 @@ void CDeviceEngine::OnReport(const QueueRecord& record, bool keepsStatus) {
   if (!device) return;
   const auto status = keepsStatus ? CSqlManagement::ReportStatus::kKeepStored
                                   : CSqlManagement::ReportStatus::kOnline;
-  if (store_.UpsertDevice(device->record, status)) ++reports_stored_;
+  const std::string mac = TerminatedText(device->record.mac);
+  const Status stored = store_.UpsertDevice(device->record, status);
+  NoteStoreResult(stored, "the report", mac);
+  if (stored) {
+    ++reports_stored_;
+    if (LogEventsWanted()) LogEvent("reported: " + mac + " (" + IpText(device->record.ip) + ")");
+  }
   if (device->returned) {
     std::lock_guard lock(counts_mutex_);
     ++returns_[TerminatedText(device->record.mac)];
@@ -323,10 +361,19 @@ bool CDeviceEngine::SendToDevice(const std::string& ip, uint16_t type,
 bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
                          const std::string& mac, bool retransmit, bool keepsStatus) {
   const std::optional<std::string> local = addresses_.LocalAddressFor(ip);
-  if (!local) return false;
+  if (!local) {
+    if (LogEventsWanted()) {
+      LogEvent("not sent: " + CommandText(type, mac, ip) + ", in no subnet of this PC");
+    }
+    return false;
+  }
   std::array<uint8_t, kMaxDatagramSize> datagram{};
   const std::size_t size = EncodeDatagram(payload, mac, type, true, datagram);
-  if (size == 0) return false;
+  if (size == 0) {
+    LogWarning("not sent: " + CommandText(type, mac, ip) + ": its " +
+               std::to_string(payload.size()) + " bytes do not fit a datagram");
+    return false;
+  }
   if (type == kMsgSiteSurvey) scan_complete_ = false;
   // The command waits for its answer before it goes out: a device on the
   // segment answers within microseconds, sooner than the send returns.
@@ -335,9 +382,15 @@ bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const u
     waiting = pending_.Add(
         {retransmission_max_.load(), ip, type, {payload.begin(), payload.end()}, mac, keepsStatus});
   }
-  if (!transport_->SendFromAdapter(*local, std::span(datagram.data(), size))) {
+  if (Status sent = transport_->SendFromAdapter(*local, std::span(datagram.data(), size)); !sent) {
     if (waiting) pending_.Withdraw(*waiting);
+    LogWarning(sent, "not sent: " + CommandText(type, mac, ip));
     return false;
+  }
+  // The device's part of every exchange is logged as it answers; these
+  // come with each announcement and keepalive.
+  if (LogEventsWanted() && type != kMsgDiscover && type != kMsgKeepalive) {
+    LogEvent("sent: " + CommandText(type, mac, ip));
   }
   return true;
 }
@@ -349,7 +402,13 @@ bool CDeviceEngine::SearchDevices() {
   const std::size_t size = EncodeDatagram({}, "", kMsgDiscover, false, datagram);
   bool allSent = true;
   for (const std::string& destination : destinations) {
-    allSent = transport_->SendSearch(destination, std::span(datagram.data(), size)) && allSent;
+    const Status sent = transport_->SendSearch(destination, std::span(datagram.data(), size));
+    if (!sent) {
+      LogWarning(sent, "the search did not go out");
+      allSent = false;
+    } else if (LogEventsWanted()) {
+      LogEvent("search sent to " + destination);
+    }
   }
   return allSent;
 }
@@ -373,10 +432,13 @@ void CDeviceEngine::RequestFreshReports() { online_.MarkReportsDue(); }
 
 void CDeviceEngine::PurgeStale() {
   std::vector<std::string> stored;
-  if (!store_.GetAllMacs(stored)) return;
+  if (Status read = store_.GetAllMacs(stored); !read) {
+    LogWarning(read, "cannot read the stored devices to remove those no longer online");
+    return;
+  }
   const std::unordered_set<std::string> online = online_.Macs();
   for (const std::string& mac : stored) {
-    if (!online.contains(mac)) store_.DeleteDevice(mac);
+    if (!online.contains(mac)) NoteStoreResult(store_.DeleteDevice(mac), "the row", mac);
   }
 }
 
@@ -409,13 +471,37 @@ std::vector<ap_info_stu> CDeviceEngine::CopyAnnounced(const std::string& filter)
 }
 
 void CDeviceEngine::RunAgeingPass() {
-  for (const DeviceAddress& device : online_.AgeingPass()) store_.DeleteDevice(device.mac);
+  for (const DeviceAddress& device : online_.AgeingPass()) {
+    if (LogEventsWanted()) LogEvent("gone silent: " + device.mac + " (" + device.ip + ")");
+    NoteStoreResult(store_.DeleteDevice(device.mac), "the row", device.mac);
+  }
 }
 
 void CDeviceEngine::RunRetransmissionPass() {
-  pending_.Pass([this](const PendingCommand& command) {
-    SendToDevice(command.ip, command.type, command.payload, command.mac, false);
-  });
+  pending_.Pass(
+      [this](const PendingCommand& command) {
+        if (LogEventsWanted())
+          LogEvent("resending: " + CommandText(command.type, command.mac, command.ip));
+        SendToDevice(command.ip, command.type, command.payload, command.mac, false);
+      },
+      [](const PendingCommand& command) {
+        if (LogEventsWanted()) {
+          LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
+        }
+      });
+}
+
+void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,
+                                    const std::string& mac) {
+  if (result.IsNotFound()) return;
+  std::lock_guard lock(store_warning_mutex_);
+  if (result.ok()) {
+    store_warning_.clear();
+    return;
+  }
+  if (result.reason() == store_warning_) return;
+  store_warning_ = result.reason();
+  LogWarning(result, "cannot store " + std::string(what) + " of " + mac);
 }
 
 void CDeviceEngine::FollowIpChange(const std::string& mac, const std::string& currentIp,

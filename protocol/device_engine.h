@@ -6,6 +6,12 @@
 // acknowledgement, and the local adapter addresses. Results reach the rest of
 // the program only through the device store, which the workers update.
 //
+// Failures the engine goes on after (a store write, a send, a search that
+// could not go out) are logged as warnings with their reason, a store's
+// failure once until the store works again; its work (searches, devices
+// found and lost, commands sent, answered, resent and given up) is logged as
+// events (util/log.h).
+//
 // Ownership: the engine keeps a reference to the store its creator gives it
 // (the store must outlive the engine) and owns its transport, clock and
 // adapter source. Instance() builds the process's engine over
@@ -38,6 +44,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,6 +59,7 @@
 #include "protocol/pending_list.h"
 #include "protocol/receive_queue.h"
 #include "store/ap_info_stu.h"
+#include "util/status.h"
 
 class CSqlManagement;
 
@@ -89,16 +97,18 @@ class CDeviceEngine {
 
   // Opens the sockets, starts the receive threads (9785, 9787, 9788), their
   // workers, the ageing and the retransmission thread, then reads the
-  // adapters. False, with everything started so far stopped again, when a
-  // socket or thread cannot be made, or when the engine was started before.
-  bool Start(int retransmissionInterval = kDefaultRetransmissionInterval,
-             int retransmissionMax = kDefaultRetransmissionMax);
+  // adapters. A failure, with everything started so far stopped again, says
+  // which socket or thread could not be made and why, or that the engine
+  // was started before.
+  Status Start(int retransmissionInterval = kDefaultRetransmissionInterval,
+               int retransmissionMax = kDefaultRetransmissionMax);
   // After a Start that failed because another program held device ports:
   // the ports it found held (empty otherwise, and once a start succeeded).
   std::vector<uint16_t> PortsInUse() const;
   // Starts again, with the settings of that Start, after it failed because
-  // another program held device ports; false otherwise or when it fails again.
-  bool RetryStart();
+  // another program held device ports; a failure otherwise or when it fails
+  // again.
+  Status RetryStart();
   // Wakes and joins every thread, closes the sockets, sends release to every
   // device of the online list, unloads the adapter library and empties the
   // lists. Returns promptly; safe to call more than once.
@@ -108,13 +118,15 @@ class CDeviceEngine {
   // Sends one message to one device: to the devices' multicast group from the
   // first local address whose subnet holds `ip`, with `mac` in the header.
   // False (nothing sent, nothing pending) when no local address holds the
-  // device, the payload exceeds 1456 bytes or the send fails. With
+  // device, the payload exceeds 1456 bytes or the send fails (logged with
+  // its reason). With
   // `retransmit`, types other than discover, site_survey, keepalive and
   // release wait in the pending list for their acknowledgement.
   bool SendToDevice(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
                     const std::string& mac, bool retransmit);
   // Sends discover to the directed broadcast address of every local subnet,
-  // or to 255.255.255.255 when there is none. True when every send went out.
+  // or to 255.255.255.255 when there is none. True when every send went out;
+  // each one that did not is logged with its reason.
   bool SearchDevices();
   // Reads the adapters from the library, keeps those with a usable first
   // address, merges their addresses into the adapter address list and
@@ -187,8 +199,12 @@ class CDeviceEngine {
   void OnReport(const QueueRecord& record, bool keepsStatus);
   void OnCommandAnswer(const QueueRecord& record, const DatagramHeader& header);
   void OnScanPage(const QueueRecord& record, const DatagramHeader& header);
-  bool StartLocked();
+  Status StartLocked();
   void StopLocked();
+  // Logs a failed store operation on `mac` with its reason; while the store
+  // keeps failing for the same reason, only the first time. A row that is
+  // not there (the device is not stored yet, or no longer) is no failure.
+  void NoteStoreResult(const Status& result, std::string_view what, const std::string& mac);
   bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
             const std::string& mac, bool retransmit, bool keepsStatus);
 
@@ -204,6 +220,9 @@ class CDeviceEngine {
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};
   std::atomic<bool> scan_complete_{false};
+  std::mutex store_warning_mutex_;
+  std::string store_warning_;  // the reason last logged, until a store operation works
+
   mutable std::mutex counts_mutex_;
   std::map<std::pair<std::string, uint16_t>, std::size_t> acknowledgements_;
   std::map<std::pair<std::string, int>, std::size_t> status_answers_;

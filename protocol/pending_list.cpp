@@ -34,7 +34,8 @@ std::optional<PendingCommand> CPendingList::Acknowledge(const std::string& ip,
   return command;
 }
 
-void CPendingList::Pass(const std::function<void(const PendingCommand&)>& resend) {
+void CPendingList::Pass(const std::function<void(const PendingCommand&)>& resend,
+                        const std::function<void(const PendingCommand&)>& expired) {
   std::lock_guard lock(mutex_);
   for (auto at = commands_.begin(); at != commands_.end();) {
     const auto next = std::next(at);
@@ -42,6 +43,7 @@ void CPendingList::Pass(const std::function<void(const PendingCommand&)>& resend
       --at->retries_left;
       resend(*at);
     } else {
+      if (expired) expired(*at);
       EraseLocked(at);
     }
     at = next;

@@ -6,7 +6,7 @@
 // the older.
 //
 // Thread safety: every member takes the list's lock for its whole run. Pass
-// holds it while it calls `resend`, which may take the adapter-list lock but
+// holds it while it calls `resend` and `expired`, which may take the adapter-list lock but
 // must not call back into this list.
 
 #include <cstdint>
@@ -42,8 +42,10 @@ class CPendingList {
   std::optional<PendingCommand> Acknowledge(const std::string& ip, const std::string& mac,
                                             uint16_t type);
   // One retransmission pass: commands with retries left are resent through
-  // `resend` and lose one retry; the others are removed.
-  void Pass(const std::function<void(const PendingCommand&)>& resend);
+  // `resend` and lose one retry; the others are removed, each handed to
+  // `expired` (when given) first.
+  void Pass(const std::function<void(const PendingCommand&)>& resend,
+            const std::function<void(const PendingCommand&)>& expired = {});
   void Clear();
 
   std::size_t Size() const;

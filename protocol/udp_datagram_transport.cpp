@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "util/unique_fd.h"
+
 namespace {
 
 constexpr int kSocketBuffer = 0x100000;
@@ -20,13 +22,16 @@ bool SetOption(int fd, int level, int name, int value) {
 }
 
 // A privileged process gets the whole size; others get what rmem_max allows.
-bool SetBuffers(int fd, int size) {
+Status SetBuffers(int fd, int size) {
   if (!SetOption(fd, SOL_SOCKET, SO_SNDBUFFORCE, size) &&
       !SetOption(fd, SOL_SOCKET, SO_SNDBUF, size)) {
-    return false;
+    return Status::FromErrno("cannot size its send buffer");
   }
-  return SetOption(fd, SOL_SOCKET, SO_RCVBUFFORCE, size) ||
-         SetOption(fd, SOL_SOCKET, SO_RCVBUF, size);
+  if (!SetOption(fd, SOL_SOCKET, SO_RCVBUFFORCE, size) &&
+      !SetOption(fd, SOL_SOCKET, SO_RCVBUF, size)) {
+    return Status::FromErrno("cannot size its receive buffer");
+  }
+  return {};
 }
 
 bool ParseAddress(const std::string& ip, uint16_t port, sockaddr_in& address) {
@@ -36,26 +41,32 @@ bool ParseAddress(const std::string& ip, uint16_t port, sockaddr_in& address) {
   return inet_pton(AF_INET, ip.c_str(), &address.sin_addr) == 1;
 }
 
-// A wildcard socket on `port`. Returns the new descriptor, or -1 with nothing
-// left open and the reason in `error` (EADDRINUSE: another socket holds the
+// A wildcard socket on `port`, with nothing left open on failure; `error`
+// keeps the errno of the failure (EADDRINUSE: another socket holds the
 // port). `shared` allows address reuse once bound.
-int OpenBound(uint16_t port, int bufferSize, bool broadcast, bool shared, int& error) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+Result<UniqueFd> OpenBound(uint16_t port, int bufferSize, bool broadcast, bool shared, int& error) {
+  UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) {
     error = errno;
-    return -1;
+    return Status::FromErrno("cannot create a socket", error);
+  }
+  if (broadcast && !SetOption(fd.Get(), SOL_SOCKET, SO_BROADCAST, 1)) {
+    error = errno;
+    return Status::FromErrno("cannot allow broadcasts", error);
+  }
+  if (Status sized = SetBuffers(fd.Get(), bufferSize); !sized) {
+    error = errno;
+    return sized;
   }
   sockaddr_in address{};
-  bool ok = (!broadcast || SetOption(fd, SOL_SOCKET, SO_BROADCAST, 1)) &&
-            SetBuffers(fd, bufferSize) && ParseAddress("0.0.0.0", port, address);
-  if (ok && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  ParseAddress("0.0.0.0", port, address);
+  if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     error = errno;
-    ok = false;
+    return Status::FromErrno("cannot bind it", error);
   }
-  ok = ok && (!shared || SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1));
-  if (!ok) {
-    close(fd);
-    return -1;
+  if (shared && !SetOption(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1)) {
+    error = errno;
+    return Status::FromErrno("cannot share it", error);
   }
   return fd;
 }
@@ -68,7 +79,7 @@ CUdpDatagramTransport::CUdpDatagramTransport(UdpPorts ports) : ports_(ports) {
 
 CUdpDatagramTransport::~CUdpDatagramTransport() { Close(); }
 
-bool CUdpDatagramTransport::Open() {
+Status CUdpDatagramTransport::Open() {
   Close();
   portsInUse_.clear();
   struct Plan {
@@ -85,19 +96,21 @@ bool CUdpDatagramTransport::Open() {
       {EngineSocket::kReply, ports_.reply, kReceiveSocketBuffer, false, false},
   };
   // Every port is tried, so that all those held elsewhere are named.
-  bool opened = true;
+  std::string failures;
   for (const Plan& plan : plans) {
     int error = 0;
-    const int fd = OpenBound(plan.port, plan.buffer, plan.broadcast, plan.shared, error);
-    if (fd < 0) {
+    Result<UniqueFd> fd = OpenBound(plan.port, plan.buffer, plan.broadcast, plan.shared, error);
+    if (!fd) {
       if (error == EADDRINUSE) portsInUse_.push_back(plan.port);
-      opened = false;
+      failures += (failures.empty() ? "" : "; ") + std::string("UDP port ") +
+                  std::to_string(plan.port) + ": " + fd.reason();
       continue;
     }
-    sockets_[Slot(plan.socket)].store(fd);
+    sockets_[Slot(plan.socket)].store((*fd).Release());
   }
-  if (!opened) Close();
-  return opened;
+  if (failures.empty()) return {};
+  Close();
+  return Status::Failure("cannot open the device ports (" + failures + ")");
 }
 
 void CUdpDatagramTransport::Shutdown() {
@@ -130,38 +143,54 @@ long CUdpDatagramTransport::Receive(EngineSocket socket, std::span<uint8_t> buff
   }
 }
 
-bool CUdpDatagramTransport::SendSearch(const std::string& destinationIp,
-                                       std::span<const uint8_t> datagram) {
+Status CUdpDatagramTransport::SendSearch(const std::string& destinationIp,
+                                         std::span<const uint8_t> datagram) {
   const int fd = sockets_[Slot(EngineSocket::kSearch)].load();
+  if (fd < 0) return Status::Failure("the search socket is closed");
   sockaddr_in destination{};
-  if (fd < 0 || !ParseAddress(destinationIp, ports_.search, destination)) return false;
-  return sendto(fd, datagram.data(), datagram.size(), 0,
-                reinterpret_cast<const sockaddr*>(&destination), sizeof destination) > 0;
+  if (!ParseAddress(destinationIp, ports_.search, destination)) {
+    return Status::Failure("\"" + destinationIp + "\" is not an IPv4 address");
+  }
+  if (sendto(fd, datagram.data(), datagram.size(), 0,
+             reinterpret_cast<const sockaddr*>(&destination), sizeof destination) < 0) {
+    return Status::FromErrno("cannot send to " + destinationIp);
+  }
+  return {};
 }
 
-bool CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
-                                            std::span<const uint8_t> datagram) {
+Status CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
+                                              std::span<const uint8_t> datagram) {
   sockaddr_in local{}, group{};
   if (!ParseAddress(localIp, ports_.keepalive, local) ||
       !ParseAddress(std::string(kDeviceMulticastGroup), ports_.device, group)) {
-    return false;
+    return Status::Failure("\"" + localIp + "\" is not an IPv4 address");
   }
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return Status::FromErrno("cannot create a socket");
   ip_mreq membership{};
   membership.imr_multiaddr = group.sin_addr;
   membership.imr_interface = local.sin_addr;
+  const std::string from = " on " + localIp;
+  if (!SetOption(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1)) {
+    return Status::FromErrno("cannot share the keepalive port" + from);
+  }
+  if (setsockopt(fd.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0) {
+    return Status::FromErrno("cannot join the devices' multicast group" + from);
+  }
+  if (!SetOption(fd.Get(), IPPROTO_IP, IP_MULTICAST_LOOP, 0) ||
+      setsockopt(fd.Get(), IPPROTO_IP, IP_MULTICAST_IF, &local.sin_addr, sizeof local.sin_addr) !=
+          0) {
+    return Status::FromErrno("cannot send multicast" + from);
+  }
+  if (Status sized = SetBuffers(fd.Get(), kSocketBuffer); !sized) return sized.Within(localIp);
+  if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    return Status::FromErrno("cannot bind to " + localIp + ":" + std::to_string(ports_.keepalive));
+  }
   // Connected to the group, this socket is never chosen for the unicast
   // keepalives that devices send to localIp, which reach the wildcard socket.
-  const bool ok =
-      SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1) &&
-      setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0 &&
-      SetOption(fd, IPPROTO_IP, IP_MULTICAST_LOOP, 0) &&
-      setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local.sin_addr, sizeof local.sin_addr) == 0 &&
-      SetBuffers(fd, kSocketBuffer) &&
-      bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-      connect(fd, reinterpret_cast<const sockaddr*>(&group), sizeof group) == 0 &&
-      send(fd, datagram.data(), datagram.size(), 0) > 0;
-  close(fd);
-  return ok;
+  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&group), sizeof group) != 0 ||
+      send(fd.Get(), datagram.data(), datagram.size(), 0) < 0) {
+    return Status::FromErrno("cannot send to the devices' multicast group" + from);
+  }
+  return {};
 }

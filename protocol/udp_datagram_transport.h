@@ -34,13 +34,13 @@ class CUdpDatagramTransport final : public CDatagramTransport {
   CUdpDatagramTransport(const CUdpDatagramTransport&) = delete;
   CUdpDatagramTransport& operator=(const CUdpDatagramTransport&) = delete;
 
-  bool Open() override;
+  Status Open() override;
   std::vector<uint16_t> PortsInUse() const override { return portsInUse_; }
   void Shutdown() override;
   void Close() override;
   long Receive(EngineSocket socket, std::span<uint8_t> buffer, sockaddr_in& sender) override;
-  bool SendSearch(const std::string& destinationIp, std::span<const uint8_t> datagram) override;
-  bool SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) override;
+  Status SendSearch(const std::string& destinationIp, std::span<const uint8_t> datagram) override;
+  Status SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) override;
 
  private:
   std::array<std::atomic<int>, 4> sockets_;

@@ -14,6 +14,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sqlite_database.h"
+#include "util/log.h"
 #include "util/runtime_directory.h"
 
 namespace {
@@ -95,6 +96,7 @@ struct CSqlManagement::Impl {
   std::filesystem::path path;
   std::mutex lock;
   SqliteDatabase database;
+  Status openStatus;
   const std::string insertDevice = InsertDeviceStatement();
   const std::string selectStoredDevice =
       "SELECT " + DeviceColumnList(false) + ",ID FROM ap_info WHERE mac=?1";
@@ -114,42 +116,59 @@ struct CSqlManagement::Impl {
     std::lock_guard<std::mutex> guard_;
   };
 
+  // Why the last statement failed: SQLite's message, or why there is no
+  // database to ask. Called under the lock, right after the failure.
+  Status Failure() const {
+    if (!database.IsOpen())
+      return openStatus.ok() ? Status::Failure("the device store is closed") : openStatus;
+    return Status::Failure(database.LastError());
+  }
+
   // Up to three attempts, each under the lock, as ExecuteSql makes them.
   template <typename Attempt>
-  bool WithRetries(Attempt attempt) {
+  Status WithRetries(Attempt attempt) {
+    Status last;
     for (int i = 0; i < kExecuteAttempts; ++i) {
       Operation operation(*this);
-      if (!database.IsOpen()) return false;
-      if (attempt()) return true;
+      if (!database.IsOpen()) return Failure();
+      last = attempt();
+      if (last) return last;
     }
-    return false;
+    return last;
   }
 
   // A change inside the grouped write transaction.
   template <typename Change>
-  bool Write(Change change) {
-    if (!database.BeginWrite()) return false;
-    const bool changed = change();
+  Status Write(Change change) {
+    if (Status begun = database.BeginWrite(); !begun) return begun;
+    Status changed = change();
     database.EndWrite();
     return changed;
   }
 
-  // Runs an UPDATE of one device's row; true when a row was changed.
+  // Runs an UPDATE of one device's row; NotFound when no row was changed.
   template <typename Binder>
-  bool UpdateRow(const std::string& sql, Binder bind) {
+  Status UpdateRow(const std::string& sql, const std::string& macText, Binder bind) {
     Operation operation(*this);
-    return Write([&] {
+    return Write([&]() -> Status {
       auto statement = database.Statement(sql);
-      if (!statement || !bind(*statement)) return false;
-      return statement->Run() && database.Changes() > 0;
+      if (!statement || !bind(*statement) || !statement->Run()) return Failure();
+      if (database.Changes() == 0) return Status::NotFound("no device " + macText + " is stored");
+      return {};
     });
+  }
+
+  // A query that returns a plain value: its failure is logged, and the
+  // caller reads the value it gives for none.
+  void LogReadFailure(std::string_view what) const {
+    LogWarning(Failure(), "the device store cannot read " + std::string(what));
   }
 
   // The matching devices in the key's order, `limit` rows (kAllRows: every
   // one) from `offset` on, and the number of matching rows. A negative
   // offset reads no rows, only the number.
-  bool ReadDeviceRows(int sortKey, bool ascending, const std::string& searchText, int64_t limit,
-                      int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
+  Status ReadDeviceRows(int sortKey, bool ascending, const std::string& searchText, int64_t limit,
+                        int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
     // A C string's search text ends at its first zero byte.
     const std::string_view search(searchText.c_str());
     const std::string pattern = ContainsPattern(search);
@@ -162,25 +181,25 @@ struct CSqlManagement::Impl {
       auto rows = database.Statement(pageSql);
       if (!rows || (!search.empty() && !rows->Bind(1, pattern)) || !rows->Bind(2, limit) ||
           !rows->Bind(3, offset)) {
-        return false;
+        return Failure();
       }
       if (limit > 0) records.reserve(static_cast<std::size_t>(std::min<int64_t>(limit, 128)));
       const bool read = rows->ForEachRow([&](const SqliteStatement& row) {
         matching = row.ColumnInt(0);
         ReadDeviceRow(row, records.emplace_back(ap_info_stu{}), 1);
       });
-      if (!read) return false;
+      if (!read) return Failure();
     }
     if (records.empty()) {
       // A page past the end still tells how many rows match.
       auto count = database.Statement(countSql);
       if (!count || (!search.empty() && !count->Bind(1, pattern)) ||
           count->Step() != SqliteStatement::StepResult::kRow) {
-        return false;
+        return Failure();
       }
       matching = count->ColumnInt(0);
     }
-    return true;
+    return {};
   }
 };
 
@@ -204,12 +223,14 @@ CSqlManagement::CSqlManagement(std::filesystem::path databasePath)
   impl_->path = std::move(databasePath);
   // unlink, not remove: a directory at the path must never be deleted.
   ::unlink(impl_->path.c_str());
-  if (!impl_->database.Open(impl_->path)) return;
+  impl_->openStatus = impl_->database.Open(impl_->path);
+  if (!impl_->openStatus) return;
   for (const std::string& statement : SchemaStatements()) {
-    if (!ExecuteSql(statement)) {
+    if (Status made = ExecuteSql(statement); !made) {
       // Without its tables the store is unusable; say so through IsOpen().
       std::lock_guard guard(impl_->lock);
       impl_->database.Close();
+      impl_->openStatus = made.Within("cannot make the tables of \"" + impl_->path.string() + "\"");
       return;
     }
   }
@@ -229,22 +250,29 @@ bool CSqlManagement::IsOpen() const {
   return impl_->database.IsOpen();
 }
 
+Status CSqlManagement::OpenStatus() const {
+  std::lock_guard guard(impl_->lock);
+  if (impl_->database.IsOpen()) return {};
+  return impl_->Failure();
+}
+
 const std::filesystem::path& CSqlManagement::DatabasePath() const { return impl_->path; }
 
-bool CSqlManagement::ExecuteSql(const std::string& statement) {
+Status CSqlManagement::ExecuteSql(const std::string& statement) {
   return impl_->WithRetries([&] {
     // The statement acts on the file as every connection sees it, and may
-    // manage transactions of its own.
-    impl_->database.CommitPending();
+    // manage transactions of its own. A commit put off by a reader is
+    // tried again with the next write.
+    (void)impl_->database.CommitPending();
     return impl_->database.Execute(statement);
   });
 }
 
-bool CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus status) {
+Status CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus status) {
   const DeviceRow row(device, kStatusOnline);
   Impl::Operation operation(*impl_);
   SqliteDatabase& database = impl_->database;
-  return impl_->Write([&] {
+  return impl_->Write([&]() -> Status {
     // A report mostly repeats what is stored: writing only the columns that
     // differ leaves the indexes of the others alone, and the row ends up the
     // same as if every column had been written.
@@ -253,7 +281,7 @@ bool CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus status
     {
       auto stored = database.Statement(impl_->selectStoredDevice);
       if (!stored || !stored->Bind(1, TerminatedText(device.mac))) {
-        return false;
+        return impl_->Failure();
       }
       switch (stored->Step()) {
         case SqliteStatement::StepResult::kRow:
@@ -263,55 +291,59 @@ bool CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus status
           break;
         case SqliteStatement::StepResult::kDone: {
           auto insert = database.Statement(impl_->insertDevice);
-          return insert && row.BindTo(*insert) && insert->Run();
+          if (insert && row.BindTo(*insert) && insert->Run()) return {};
+          return impl_->Failure();
         }
         case SqliteStatement::StepResult::kError:
-          return false;
+          return impl_->Failure();
       }
     }
-    if (changed.empty()) return true;
+    if (changed.empty()) return {};
     auto update = database.Statement(UpdateDeviceStatement(changed));
-    return update && row.BindColumns(*update, changed) &&
-           update->Bind(static_cast<int>(changed.size()) + 1, id) && update->Run();
+    if (update && row.BindColumns(*update, changed) &&
+        update->Bind(static_cast<int>(changed.size()) + 1, id) && update->Run()) {
+      return {};
+    }
+    return impl_->Failure();
   });
 }
 
-bool CSqlManagement::UpdateKeepalive(const std::string& ipText, const std::string& macText,
-                                     uint32_t upTime) {
+Status CSqlManagement::UpdateKeepalive(const std::string& ipText, const std::string& macText,
+                                       uint32_t upTime) {
   const std::string upTimeText = UpTimeText(upTime);
   const IpBytes ip = ParseIpText(ipText);
   const double ipNumber = IpNumber(ip.data());
   return impl_->UpdateRow(
-      "UPDATE ap_info SET up_time=?1,up_time_str=?2,mac=?3,ip=?4,ip_num=?5 WHERE mac=?3",
+      "UPDATE ap_info SET up_time=?1,up_time_str=?2,mac=?3,ip=?4,ip_num=?5 WHERE mac=?3", macText,
       [&](SqliteStatement& s) {
         return s.Bind(1, int64_t{upTime}) && s.Bind(2, upTimeText) && s.Bind(3, macText) &&
                s.Bind(4, ipText) && s.Bind(5, ipNumber);
       });
 }
 
-bool CSqlManagement::SetDeviceStatus(const std::string& macText, int status) {
+Status CSqlManagement::SetDeviceStatus(const std::string& macText, int status) {
   const std::string statusText = StatusText(status);
   return impl_->UpdateRow("UPDATE ap_info SET ap_status=?1,ap_status_str=?2,mac=?3 WHERE mac=?3",
-                          [&](SqliteStatement& s) {
+                          macText, [&](SqliteStatement& s) {
                             return s.Bind(1, int64_t{status}) && s.Bind(2, statusText) &&
                                    s.Bind(3, macText);
                           });
 }
 
-bool CSqlManagement::PromoteUpgradeWait(const std::string& macText) {
+Status CSqlManagement::PromoteUpgradeWait(const std::string& macText) {
   const std::string statusText = StatusText(kStatusUpgrading);
   return impl_->UpdateRow(
       "UPDATE ap_info SET ap_status=?1,ap_status_str=?2,mac=?3 WHERE mac=?3 AND ap_status=?4",
-      [&](SqliteStatement& s) {
+      macText, [&](SqliteStatement& s) {
         return s.Bind(1, int64_t{kStatusUpgrading}) && s.Bind(2, statusText) &&
                s.Bind(3, macText) && s.Bind(4, int64_t{kStatusUpgradeWait});
       });
 }
 
-bool CSqlManagement::ClearUpgradeFail(const std::string& macText) {
+Status CSqlManagement::ClearUpgradeFail(const std::string& macText) {
   const std::string statusText = StatusText(kStatusOnline);
   return impl_->UpdateRow(
-      "UPDATE ap_info SET ap_status=?1,ap_status_str=?2 WHERE mac=?3 AND ap_status=?4",
+      "UPDATE ap_info SET ap_status=?1,ap_status_str=?2 WHERE mac=?3 AND ap_status=?4", macText,
       [&](SqliteStatement& s) {
         return s.Bind(1, int64_t{kStatusOnline}) && s.Bind(2, statusText) && s.Bind(3, macText) &&
                s.Bind(4, int64_t{kStatusUpgradeFail});
@@ -321,35 +353,53 @@ bool CSqlManagement::ClearUpgradeFail(const std::string& macText) {
 bool CSqlManagement::IsUpgradeWaiting(const std::string& macText) {
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement("SELECT 1 FROM ap_info WHERE mac=?1 AND ap_status=?2");
-  return statement && statement->Bind(1, macText) &&
-         statement->Bind(2, int64_t{kStatusUpgradeWait}) &&
-         statement->Step() == SqliteStatement::StepResult::kRow;
+  if (!statement || !statement->Bind(1, macText) ||
+      !statement->Bind(2, int64_t{kStatusUpgradeWait})) {
+    impl_->LogReadFailure("the status of " + macText);
+    return false;
+  }
+  switch (statement->Step()) {
+    case SqliteStatement::StepResult::kRow:
+      return true;
+    case SqliteStatement::StepResult::kDone:
+      return false;
+    case SqliteStatement::StepResult::kError:
+      break;
+  }
+  impl_->LogReadFailure("the status of " + macText);
+  return false;
 }
 
 int CSqlManagement::GetDeviceStatus(const std::string& macText) {
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement("SELECT ap_status FROM ap_info WHERE mac=?1");
-  if (!statement || !statement->Bind(1, macText) ||
-      statement->Step() != SqliteStatement::StepResult::kRow) {
-    return 0;
+  if (statement && statement->Bind(1, macText)) {
+    switch (statement->Step()) {
+      case SqliteStatement::StepResult::kRow:
+        return static_cast<int>(statement->ColumnInt(0));
+      case SqliteStatement::StepResult::kDone:
+        return 0;  // no row counts as "Outline"
+      case SqliteStatement::StepResult::kError:
+        break;
+    }
   }
-  return static_cast<int>(statement->ColumnInt(0));
+  impl_->LogReadFailure("the status of " + macText);
+  return 0;
 }
 
-bool CSqlManagement::GetDevice(const std::string& macText, ap_info_stu& device) {
+Status CSqlManagement::GetDevice(const std::string& macText, ap_info_stu& device) {
   device = {};
   const std::string select = "SELECT " + impl_->readColumns + " FROM ap_info";
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement(macText.empty() ? select + " ORDER BY ID LIMIT 1"
                                                              : select + " WHERE mac=?1");
-  if (!statement) return false;
-  if (!macText.empty() && !statement->Bind(1, macText)) return false;
+  if (!statement || (!macText.empty() && !statement->Bind(1, macText))) return impl_->Failure();
   // At most one row: the MAC text is unique, and the first row is limited to one.
   if (statement->ForEachRow([&](const SqliteStatement& row) { ReadDeviceRow(row, device); })) {
-    return true;
+    return {};
   }
   device = {};
-  return false;
+  return impl_->Failure();
 }
 
 namespace {
@@ -371,44 +421,72 @@ bool ReadTexts(SqliteDatabase& database, const std::string& sql, std::vector<std
 
 }  // namespace
 
-bool CSqlManagement::GetAllIps(std::vector<std::string>& ips) {
+Status CSqlManagement::GetAllIps(std::vector<std::string>& ips) {
   Impl::Operation operation(*impl_);
-  return ReadTexts(impl_->database, "SELECT ip FROM ap_info ORDER BY ID", ips);
+  if (ReadTexts(impl_->database, "SELECT ip FROM ap_info ORDER BY ID", ips)) return {};
+  return impl_->Failure();
 }
 
-bool CSqlManagement::GetAllMacs(std::vector<std::string>& macs) {
+Status CSqlManagement::GetAllMacs(std::vector<std::string>& macs) {
   Impl::Operation operation(*impl_);
-  return ReadTexts(impl_->database, "SELECT mac FROM ap_info ORDER BY ID", macs);
+  if (ReadTexts(impl_->database, "SELECT mac FROM ap_info ORDER BY ID", macs)) return {};
+  return impl_->Failure();
 }
 
-bool CSqlManagement::DeleteDevice(const std::string& macText) {
+Status CSqlManagement::DeleteDevice(const std::string& macText) {
   return impl_->WithRetries([&] {
-    return impl_->Write([&] {
+    return impl_->Write([&]() -> Status {
       auto statement = impl_->database.Statement("DELETE FROM ap_info WHERE mac=?1");
-      return statement && statement->Bind(1, macText) && statement->Run();
+      if (statement && statement->Bind(1, macText) && statement->Run()) return {};
+      return impl_->Failure();
     });
   });
 }
 
 bool CSqlManagement::HasBridgedStations(const std::string& macText) {
   Impl::Operation operation(*impl_);
+  const std::string what = "the stations bridged to " + macText;
   std::string ssidMac;
   {
     auto device = impl_->database.Statement("SELECT ssid_mac FROM ap_info WHERE mac=?1");
-    if (!device || !device->Bind(1, macText) ||
-        device->Step() != SqliteStatement::StepResult::kRow) {
+    if (!device || !device->Bind(1, macText)) {
+      impl_->LogReadFailure(what);
       return false;
+    }
+    switch (device->Step()) {
+      case SqliteStatement::StepResult::kRow:
+        break;
+      case SqliteStatement::StepResult::kDone:
+        return false;
+      case SqliteStatement::StepResult::kError:
+        impl_->LogReadFailure(what);
+        return false;
     }
     ssidMac = device->ColumnText(0);
   }
   auto stations =
       impl_->database.Statement("SELECT 1 FROM ap_info WHERE work_mode=?1 AND bridge_mac=?2");
-  return stations && stations->Bind(1, int64_t{kWorkModeStation}) && stations->Bind(2, ssidMac) &&
-         stations->Step() == SqliteStatement::StepResult::kRow;
+  if (!stations || !stations->Bind(1, int64_t{kWorkModeStation}) || !stations->Bind(2, ssidMac)) {
+    impl_->LogReadFailure(what);
+    return false;
+  }
+  switch (stations->Step()) {
+    case SqliteStatement::StepResult::kRow:
+      return true;
+    case SqliteStatement::StepResult::kDone:
+      return false;
+    case SqliteStatement::StepResult::kError:
+      break;
+  }
+  impl_->LogReadFailure(what);
+  return false;
 }
 
-bool CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length) {
-  if (payload == nullptr || length < kScanPageHeaderSize) return false;
+Status CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length) {
+  if (payload == nullptr || length < kScanPageHeaderSize) {
+    return Status::Failure("a site survey page of " + std::to_string(length) +
+                           " bytes is too short for its header");
+  }
   const uint8_t packetCount = payload[0];
   const uint8_t packetId = payload[1];
   const uint8_t icount = payload[2];
@@ -417,9 +495,9 @@ bool CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length
 
   Impl::Operation operation(*impl_);
   SqliteDatabase& database = impl_->database;
-  return impl_->Write([&] {
+  return impl_->Write([&]() -> Status {
     // A page is stored whole or not at all.
-    if (!database.Execute("SAVEPOINT scan_page")) return false;
+    if (Status saved = database.Execute("SAVEPOINT scan_page"); !saved) return saved;
     bool stored = true;
     for (std::size_t i = 0; i < count && stored; ++i) {
       ScanEntry entry;
@@ -442,23 +520,26 @@ bool CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length
                statement->Bind(9, int64_t{entry.exchannel}) &&
                statement->Bind(10, int64_t{entry.bandwidth}) && statement->Run();
     }
-    if (stored && database.Execute("RELEASE scan_page")) return true;
-    database.Execute("ROLLBACK TO scan_page");
-    database.Execute("RELEASE scan_page");
-    return false;
+    Status ended = stored ? database.Execute("RELEASE scan_page") : impl_->Failure();
+    if (ended) return ended;
+    // The page's reason stands; undoing it can fail only as the page did.
+    (void)database.Execute("ROLLBACK TO scan_page");
+    (void)database.Execute("RELEASE scan_page");
+    return ended;
   });
 }
 
-bool CSqlManagement::ClearScanResults() {
+Status CSqlManagement::ClearScanResults() {
   return impl_->WithRetries([&] {
-    return impl_->Write([&] {
+    return impl_->Write([&]() -> Status {
       auto statement = impl_->database.Statement("DELETE FROM ap_other_info");
-      return statement && statement->Run();
+      if (statement && statement->Run()) return {};
+      return impl_->Failure();
     });
   });
 }
 
-bool CSqlManagement::GetScanResults(int sortKey, int ascending, std::vector<ScanEntry>& entries) {
+Status CSqlManagement::GetScanResults(int sortKey, int ascending, std::vector<ScanEntry>& entries) {
   const bool validKey = sortKey >= 0 && sortKey < static_cast<int>(std::size(kScanSortColumns));
   const std::string column = kScanSortColumns[validKey ? sortKey : 0];
   const std::string direction = ascending != 0 ? " ASC" : " DESC";
@@ -470,54 +551,63 @@ bool CSqlManagement::GetScanResults(int sortKey, int ascending, std::vector<Scan
   if (!statement || !statement->ForEachRow([&](const SqliteStatement& row) {
         FillScanEntry(row, read.emplace_back());
       })) {
-    return false;
+    return impl_->Failure();
   }
   entries.insert(entries.end(), read.begin(), read.end());
-  return true;
+  return {};
 }
 
-bool CSqlManagement::GetScanResult(const std::string& macText, ScanEntry& entry) {
+Status CSqlManagement::GetScanResult(const std::string& macText, ScanEntry& entry) {
   entry = {};
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement(std::string("SELECT ") + kScanColumns +
                                              " FROM ap_other_info WHERE mac=?1");
   // The MAC text is unique: at most one row.
-  return statement && statement->Bind(1, macText) &&
-         statement->ForEachRow([&](const SqliteStatement& row) { FillScanEntry(row, entry); });
+  if (statement && statement->Bind(1, macText) &&
+      statement->ForEachRow([&](const SqliteStatement& row) { FillScanEntry(row, entry); })) {
+    return {};
+  }
+  entry = {};
+  return impl_->Failure();
 }
 
-bool CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
-                                     const std::string& searchText, std::vector<ap_info_stu>& page,
-                                     int& pageCount, int& total) {
-  if (pageSize <= 0) return false;
+Status CSqlManagement::QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
+                                       const std::string& searchText,
+                                       std::vector<ap_info_stu>& page, int& pageCount, int& total) {
+  if (pageSize <= 0) {
+    return Status::Failure("a page of " + std::to_string(pageSize) + " devices holds none");
+  }
   int64_t matching = -1;
   std::vector<ap_info_stu> records;
   const int64_t offset = pageNumber >= 1 ? (int64_t{pageNumber} - 1) * pageSize : -1;
-  if (!impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, pageSize, offset, records,
-                             matching)) {
-    return false;
+  if (Status read = impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, pageSize, offset,
+                                          records, matching);
+      !read) {
+    return read;
   }
   page.insert(page.end(), records.begin(), records.end());
   pageCount = static_cast<int>(matching / pageSize + (matching % pageSize != 0 ? 1 : 0));
   total += static_cast<int>(matching);
-  return true;
+  return {};
 }
 
-bool CSqlManagement::CountDevices(int& count) {
+Status CSqlManagement::CountDevices(int& count) {
   Impl::Operation operation(*impl_);
   auto statement = impl_->database.Statement(DeviceCountStatement(""));
-  if (!statement || statement->Step() != SqliteStatement::StepResult::kRow) return false;
+  if (!statement || statement->Step() != SqliteStatement::StepResult::kRow) return impl_->Failure();
   count = static_cast<int>(statement->ColumnInt(0));
-  return true;
+  return {};
 }
 
-bool CSqlManagement::QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
-                                     std::vector<ap_info_stu>& devices) {
+Status CSqlManagement::QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
+                                       std::vector<ap_info_stu>& devices) {
   int64_t matching = -1;
   std::vector<ap_info_stu> records;
-  if (!impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, kAllRows, 0, records, matching)) {
-    return false;
+  if (Status read = impl_->ReadDeviceRows(sortKey, ascending != 0, searchText, kAllRows, 0, records,
+                                          matching);
+      !read) {
+    return read;
   }
   devices.insert(devices.end(), records.begin(), records.end());
-  return true;
+  return {};
 }

@@ -5,9 +5,14 @@
 // empty when the store is created and removed when it is destroyed.
 //
 // Thread safety: every operation may be called from any thread; one lock
-// serialises them and is held for each whole operation. Errors are results
-// (false, an empty list), never exceptions. A store whose database could not be
-// opened stays usable as an object but every operation fails.
+// serialises them and is held for each whole operation. Errors are results,
+// never exceptions: a failed operation returns a Status that carries SQLite's
+// own message, and changes nothing it was given to fill. A store whose
+// database could not be opened stays usable as an object, but every
+// operation fails with the reason it could not be opened. A change of one
+// device's row that finds no such row fails as NotFound. The queries that
+// return a plain value (GetDeviceStatus, IsUpgradeWaiting,
+// HasBridgedStations) read a failure as 0 or false and log its reason.
 //
 // Every statement binds its values. Writes are visible to every operation at
 // once; they reach the file in grouped transactions (at most about 50 ms
@@ -20,6 +25,7 @@
 
 #include "store/ap_info_stu.h"
 #include "store/scan_entry.h"
+#include "util/status.h"
 
 class CSqlManagement {
  public:
@@ -36,11 +42,13 @@ class CSqlManagement {
   CSqlManagement& operator=(const CSqlManagement&) = delete;
 
   bool IsOpen() const;
+  // Why the database could not be opened or given its tables; success once open.
+  Status OpenStatus() const;
   const std::filesystem::path& DatabasePath() const;
 
   // Runs statement text as given (up to three attempts), after committing the
   // grouped writes so that it acts on the file as any connection sees it.
-  bool ExecuteSql(const std::string& statement);
+  Status ExecuteSql(const std::string& statement);
 
   // What storing a full report does to the device's status.
   enum class ReportStatus {
@@ -49,37 +57,41 @@ class CSqlManagement {
     // answer had set it ("Bridge success", "Restarting", ...).
     kKeepStored,
   };
-  bool UpsertDevice(const ap_info_stu& device, ReportStatus status = ReportStatus::kOnline);
-  bool UpdateKeepalive(const std::string& ipText, const std::string& macText, uint32_t upTime);
-  bool SetDeviceStatus(const std::string& macText, int status);
-  bool PromoteUpgradeWait(const std::string& macText);
-  bool ClearUpgradeFail(const std::string& macText);
+  Status UpsertDevice(const ap_info_stu& device, ReportStatus status = ReportStatus::kOnline);
+  Status UpdateKeepalive(const std::string& ipText, const std::string& macText, uint32_t upTime);
+  Status SetDeviceStatus(const std::string& macText, int status);
+  // NotFound unless the device is stored "Upgrade wait" (or "Upgrade fail").
+  Status PromoteUpgradeWait(const std::string& macText);
+  Status ClearUpgradeFail(const std::string& macText);
   bool IsUpgradeWaiting(const std::string& macText);
   int GetDeviceStatus(const std::string& macText);
-  bool GetDevice(const std::string& macText, ap_info_stu& device);
-  bool GetAllIps(std::vector<std::string>& ips);
-  bool GetAllMacs(std::vector<std::string>& macs);
-  bool DeleteDevice(const std::string& macText);
+  // An empty record (mac "") when no such device is stored; the first
+  // stored device for an empty MAC text.
+  Status GetDevice(const std::string& macText, ap_info_stu& device);
+  Status GetAllIps(std::vector<std::string>& ips);
+  Status GetAllMacs(std::vector<std::string>& macs);
+  Status DeleteDevice(const std::string& macText);
   bool HasBridgedStations(const std::string& macText);
 
-  bool StoreScanResults(const uint8_t* payload, std::size_t length);
-  bool ClearScanResults();
-  bool GetScanResults(int sortKey, int ascending, std::vector<ScanEntry>& entries);
-  bool GetScanResult(const std::string& macText, ScanEntry& entry);
+  Status StoreScanResults(const uint8_t* payload, std::size_t length);
+  Status ClearScanResults();
+  Status GetScanResults(int sortKey, int ascending, std::vector<ScanEntry>& entries);
+  // An empty entry when the last survey did not see that access point.
+  Status GetScanResult(const std::string& macText, ScanEntry& entry);
 
   // One page of the devices matching the search text, ordered by the sort key.
   // Appends the page's records to `page`, sets `pageCount`, adds the number of
   // matching rows to `total`. Pages start at 1.
-  bool QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
-                       const std::string& searchText, std::vector<ap_info_stu>& page,
-                       int& pageCount, int& total);
+  Status QueryDevicePage(int sortKey, int pageSize, int pageNumber, int ascending,
+                         const std::string& searchText, std::vector<ap_info_stu>& page,
+                         int& pageCount, int& total);
   // The number of stored devices, whatever a search matches: one count over
   // the table's key.
-  bool CountDevices(int& count);
+  Status CountDevices(int& count);
   // Every device matching the search text, in the order of QueryDevicePage
   // (the pages one after another). Appends them to `devices`.
-  bool QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
-                       std::vector<ap_info_stu>& devices);
+  Status QueryDeviceList(int sortKey, int ascending, const std::string& searchText,
+                         std::vector<ap_info_stu>& devices);
 
  private:
   struct Impl;

@@ -2,26 +2,40 @@
 
 #include <sqlite3.h>
 
+#include "util/log.h"
+
+namespace {
+
+constexpr const char* kClosed = "the database is not open";
+
+}  // namespace
+
 SqliteDatabase::~SqliteDatabase() { Close(); }
 
-bool SqliteDatabase::Open(const std::filesystem::path& file) {
+Status SqliteDatabase::Open(const std::filesystem::path& file) {
   Close();
   // The owner's lock serialises every call, so SQLite's own mutexes are not needed.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   sqlite3* connection = nullptr;
   if (sqlite3_open_v2(file.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+    // SQLite's "unable to open database file" does not say why; the system does.
+    std::string reason = connection != nullptr ? sqlite3_errmsg(connection) : "out of memory";
+    const int systemError = connection != nullptr ? sqlite3_system_errno(connection) : 0;
+    if (systemError != 0) reason += " (" + ErrnoText(systemError) + ")";
     sqlite3_close(connection);
-    return false;
+    return Status::Failure("cannot open the database \"" + file.string() + "\": " + reason);
   }
   connection_ = connection;
   // A database that is not really one (an old file of another kind left at the
   // path) fails here rather than at the first query.
-  if (!Execute("PRAGMA synchronous=OFF") || !Execute("PRAGMA journal_mode=MEMORY") ||
-      !Execute("PRAGMA cache_size=-32768") || !Execute("PRAGMA temp_store=MEMORY")) {
-    Close();
-    return false;
+  for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY",
+                             "PRAGMA cache_size=-32768", "PRAGMA temp_store=MEMORY"}) {
+    if (Status set = Execute(pragma); !set) {
+      Close();
+      return set.Within("cannot use the database \"" + file.string() + "\"");
+    }
   }
-  return true;
+  return {};
 }
 
 void SqliteDatabase::Close() {
@@ -34,9 +48,13 @@ void SqliteDatabase::Close() {
   }
 }
 
-bool SqliteDatabase::Execute(const std::string& sql) {
-  if (connection_ == nullptr) return false;
-  return sqlite3_exec(connection_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+Status SqliteDatabase::Execute(const std::string& sql) {
+  if (connection_ == nullptr) return Status::Failure(kClosed);
+  char* message = nullptr;
+  if (sqlite3_exec(connection_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+  const std::string reason = message != nullptr ? message : LastError();
+  sqlite3_free(message);
+  return Status::Failure(reason);
 }
 
 SqliteDatabase::Lease SqliteDatabase::Statement(const std::string& sql) {
@@ -55,19 +73,23 @@ int SqliteDatabase::Changes() const {
   return connection_ == nullptr ? 0 : sqlite3_changes(connection_);
 }
 
+std::string SqliteDatabase::LastError() const {
+  return connection_ == nullptr ? kClosed : sqlite3_errmsg(connection_);
+}
+
 bool SqliteDatabase::InTransaction() const {
   return connection_ != nullptr && sqlite3_get_autocommit(connection_) == 0;
 }
 
-bool SqliteDatabase::BeginWrite() {
-  if (connection_ == nullptr) return false;
-  if (writeOpen_ && InTransaction()) return true;
+Status SqliteDatabase::BeginWrite() {
+  if (connection_ == nullptr) return Status::Failure(kClosed);
+  if (writeOpen_ && InTransaction()) return {};
   writeOpen_ = false;
-  if (InTransaction()) return true;  // a transaction begun by a caller's own statement
-  if (!Execute("BEGIN")) return false;
+  if (InTransaction()) return {};  // a transaction begun by a caller's own statement
+  if (Status begun = Execute("BEGIN"); !begun) return begun;
   writeOpen_ = true;
   writeStarted_ = std::chrono::steady_clock::now();
-  return true;
+  return {};
 }
 
 void SqliteDatabase::EndWrite() {
@@ -76,16 +98,19 @@ void SqliteDatabase::EndWrite() {
 }
 
 void SqliteDatabase::CommitIfDue() {
-  if (writeOpen_ && std::chrono::steady_clock::now() - writeStarted_ >= kCommitInterval) {
-    CommitPending();
+  if (!writeOpen_ || std::chrono::steady_clock::now() - writeStarted_ < kCommitInterval) return;
+  const Status committed = CommitPending();
+  // Still open: put off by a reader, and tried again. Gone: rolled back.
+  if (!committed && !writeOpen_) {
+    LogWarning(committed, "the device store lost its latest changes");
   }
 }
 
-bool SqliteDatabase::CommitPending() {
-  if (!writeOpen_) return true;
-  Execute("COMMIT");
+Status SqliteDatabase::CommitPending() {
+  if (!writeOpen_) return {};
+  Status committed = Execute("COMMIT");
   // A commit that another connection's read lock keeps waiting stays open
   // and is tried again later.
   writeOpen_ = InTransaction();
-  return !writeOpen_;
+  return committed;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "store/sqlite_statement.h"
+#include "util/status.h"
 
 struct sqlite3;
 
@@ -51,30 +52,39 @@ class SqliteDatabase {
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
-  // Opens the file, creating it when missing (never its directory).
-  bool Open(const std::filesystem::path& file);
+  // Opens the file, creating it when missing (never its directory). A
+  // failure says why in SQLite's words and, for a file it could not open,
+  // the system's.
+  Status Open(const std::filesystem::path& file);
   void Close();
   bool IsOpen() const { return connection_ != nullptr; }
 
-  // Runs statement text without parameters; false on any failure.
-  bool Execute(const std::string& sql);
+  // Runs statement text without parameters; a failure carries SQLite's message.
+  Status Execute(const std::string& sql);
   // The prepared statement for the text, prepared on first use; an empty
   // lease when the connection is closed or the text does not prepare. The
   // cache starts afresh once it holds kMaxCachedStatements texts.
   Lease Statement(const std::string& sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int Changes() const;
+  // SQLite's message about the last failure on this connection ("database or
+  // disk is full"); says so when the connection is closed.
+  std::string LastError() const;
 
   static constexpr std::chrono::milliseconds kCommitInterval{50};
   static constexpr std::size_t kMaxCachedStatements = 256;
-  // Opens the write transaction unless one is open; false when it cannot.
-  bool BeginWrite();
+  // Opens the write transaction unless one is open.
+  Status BeginWrite();
   // After a write: commits when due, and forgets a transaction that SQLite
   // ended itself after an error.
   void EndWrite();
+  // A commit that failed (not one another connection's read lock only put
+  // off) has lost the writes of its transaction: the warning says why.
   void CommitIfDue();
-  // Commits the open write transaction now; true when none is left open.
-  bool CommitPending();
+  // Commits the open write transaction now; success when none is left open.
+  // A commit that another connection's read lock puts off stays open, is
+  // tried again later, and fails here with SQLite's "database is locked".
+  Status CommitPending();
 
  private:
   bool InTransaction() const;

@@ -13,6 +13,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 struct SurveyHeader {
@@ -109,7 +110,9 @@ void CBridgeSearcgAPDlg::ShowScanning(bool scanning) {
 
 void CBridgeSearcgAPDlg::ShowResults() {
   std::vector<ScanEntry> entries;
-  services_.store.GetScanResults(sortKey_, ascending_ ? 1 : 0, entries);
+  // The list then shows no access point; the log keeps why.
+  LogWarning(services_.store.GetScanResults(sortKey_, ascending_ ? 1 : 0, entries),
+             "cannot read the site survey's results");
   const bool wasTicked = tickedRow_ > 0;
   tickedRow_ = 0;
   grid_->setUpdatesEnabled(false);

@@ -10,6 +10,7 @@
 #include "pages/list_page/list_page_dlg.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
+#include "util/log.h"
 
 CDeviceSearchRun::CDeviceSearchRun(CListPageDlg& page, CPageServices& services,
                                    CTButtonPicture& button, CTPicture& animation)
@@ -30,7 +31,13 @@ void CDeviceSearchRun::Start() {
   running_ = true;
   CDeviceEngine& engine = services_.Engine();
   // Another program may have held the device ports until now.
-  if (!engine.IsRunning()) engine.RetryStart();
+  if (!engine.IsRunning() && !engine.PortsInUse().empty()) {
+    const Status restarted = engine.RetryStart();
+    // Ports still held are named over the list; another reason goes to the log.
+    if (!restarted && engine.PortsInUse().empty()) {
+      LogWarning(restarted, "cannot start the device engine");
+    }
+  }
   emit started();
   engine.ReleaseAnnounced();
   engine.DropAnnounced();

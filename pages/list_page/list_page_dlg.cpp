@@ -32,6 +32,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 // The address of a device that no local subnet holds.
@@ -162,9 +163,14 @@ void CListPageDlg::Refresh(int pageNumber) {
   std::vector<ap_info_stu> records;
   int pageCount = 0;
   int total = 0;
-  services_.Store().QueryDevicePage(SortKeyOfColumn(columns_, state_.sortColumn), pageSize,
-                                    pageNumber, state_.Ascending() ? 1 : 0, state_.searchText,
-                                    records, pageCount, total);
+  const Status read = services_.Store().QueryDevicePage(
+      SortKeyOfColumn(columns_, state_.sortColumn), pageSize, pageNumber,
+      state_.Ascending() ? 1 : 0, state_.searchText, records, pageCount, total);
+  if (!read) {
+    ShowReadFailure(read);
+    return;
+  }
+  readFailure_.clear();
   state_.pageNumber = pageNumber;
   const int stored = static_cast<int>(records.size());
   if (stored < pageSize && (pageNumber == pageCount || pageCount == 0)) {
@@ -193,6 +199,16 @@ void CListPageDlg::Refresh(int pageNumber) {
   paging_->update();
   total_ = total;
   ShowCount(total);
+}
+
+void CListPageDlg::ShowReadFailure(const Status& failure) {
+  if (failure.reason() == readFailure_) return;
+  readFailure_ = failure.reason();
+  LogWarning(failure, "cannot read the device list");
+  ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                     Tr("The device list cannot be read: %s")
+                         .replace(QStringLiteral("%s"), QString::fromStdString(failure.reason())),
+                     true});
 }
 
 void CListPageDlg::ShowCount(int matching) {
@@ -377,14 +393,16 @@ std::vector<CsvColumn> CListPageDlg::ExportColumns() const {
   return columns;
 }
 
-bool CListPageDlg::ListedRecords(std::vector<ap_info_stu>& records) const {
-  if (!services_.Store().QueryDeviceList(SortKeyOfColumn(columns_, state_.sortColumn),
-                                         state_.Ascending() ? 1 : 0, state_.searchText, records)) {
-    return false;
+Status CListPageDlg::ListedRecords(std::vector<ap_info_stu>& records) const {
+  if (Status read =
+          services_.Store().QueryDeviceList(SortKeyOfColumn(columns_, state_.sortColumn),
+                                            state_.Ascending() ? 1 : 0, state_.searchText, records);
+      !read) {
+    return read;
   }
   const std::vector<ap_info_stu> extra = UnstoredRecords(state_.searchText, INT_MAX);
   records.insert(records.end(), extra.begin(), extra.end());
-  return true;
+  return {};
 }
 
 void CListPageDlg::OnExportButton() {
@@ -401,9 +419,12 @@ void CListPageDlg::OnExportButton() {
 
 bool CListPageDlg::WriteExport(const QString& path) {
   std::vector<ap_info_stu> records;
-  if (!ListedRecords(records)) {
+  if (const Status read = ListedRecords(records); !read) {
+    LogWarning(read, "cannot read the device list to export it");
     ShowMessage(this, {MessageIcon::kExclamation, QString(),
-                       Tr("Failed to open database, unable to get data.")});
+                       Tr("Failed to open database, unable to get data.") + QStringLiteral("\n\n") +
+                           QString::fromStdString(read.reason()),
+                       true});
     return false;
   }
   std::ostringstream csv;

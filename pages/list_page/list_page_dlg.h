@@ -31,6 +31,7 @@
 #include "pages/list_page/list_columns.h"
 #include "pages/list_page/list_page_state.h"
 #include "store/device_list_csv.h"
+#include "util/status.h"
 
 struct CApplicationApp;
 class CPageServices;
@@ -85,8 +86,8 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   void OnExportButton();
   // Every record of the list in its order (the stored devices that match the
   // search text, then the rows the page adds), as the pages show them one
-  // after another. False when the store cannot answer.
-  bool ListedRecords(std::vector<ap_info_stu>& records) const;
+  // after another. A failure says why the store cannot answer.
+  Status ListedRecords(std::vector<ap_info_stu>& records) const;
   // The columns an exported file holds, with their headers in the current
   // language.
   std::vector<CsvColumn> ExportColumns() const;
@@ -138,12 +139,16 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   void ShowHeaderBoxState();
   // "n of m" while a search text narrows the list.
   void ShowCount(int matching);
+  // A refresh that could not read the list keeps the rows shown and says
+  // why, once for each reason: the page refreshes on a timer.
+  void ShowReadFailure(const Status& failure);
   bool HasCheckBoxes() const;
 
   int pageId_;
   ListColumns columns_;
   ListPageState state_;
   int total_ = 0;
+  std::string readFailure_;  // the reason last told, until a refresh reads the list
   // One per body row: records_[row - 1].
   std::vector<ap_info_stu> records_;
   CGridCtrl* grid_;

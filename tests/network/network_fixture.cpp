@@ -60,7 +60,7 @@ bool NetworkTest::WaitUntil(const std::function<bool()>& done, std::chrono::mill
 
 std::size_t NetworkTest::StoredCount() {
   std::vector<std::string> macs;
-  store_->GetAllMacs(macs);
+  EXPECT_TRUE(store_->GetAllMacs(macs));
   return macs.size();
 }
 

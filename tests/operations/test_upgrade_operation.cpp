@@ -177,7 +177,7 @@ class Upgrade : public ::testing::Test {
 };
 
 TEST_F(Upgrade, DevicesWaitingEndPhaseOneAtOnceAndPhaseTwoSearchesThreeTimes) {
-  f.store.SetDeviceStatus(kFirst, kStatusUpgradeFail);
+  ASSERT_TRUE(f.store.SetDeviceStatus(kFirst, kStatusUpgradeFail));
   Start();
   Seconds(2);
   EXPECT_TRUE(f.SentTo(kMsgUpgrade).empty());

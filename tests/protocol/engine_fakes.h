@@ -89,10 +89,11 @@ class CFakeTransport final : public CDatagramTransport {
   explicit CFakeTransport(std::shared_ptr<CEngineClock> clock = nullptr)
       : clock_(std::move(clock)) {}
 
-  bool Open() override {
+  Status Open() override {
     std::lock_guard lock(mutex_);
     shut_ = false;
-    return open_result_;
+    if (open_result_) return {};
+    return Status::Failure("cannot open the device ports (the test's fake transport)");
   }
   void Shutdown() override {
     std::lock_guard lock(mutex_);
@@ -112,10 +113,10 @@ class CFakeTransport final : public CDatagramTransport {
     sender = from;
     return static_cast<long>(bytes.size());
   }
-  bool SendSearch(const std::string& destinationIp, std::span<const uint8_t> datagram) override {
+  Status SendSearch(const std::string& destinationIp, std::span<const uint8_t> datagram) override {
     return Record(true, destinationIp, datagram);
   }
-  bool SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) override {
+  Status SendFromAdapter(const std::string& localIp, std::span<const uint8_t> datagram) override {
     return Record(false, localIp, datagram);
   }
 
@@ -167,18 +168,19 @@ class CFakeTransport final : public CDatagramTransport {
   }
 
  private:
-  bool Record(bool search, const std::string& address, std::span<const uint8_t> datagram) {
+  Status Record(bool search, const std::string& address, std::span<const uint8_t> datagram) {
     const CEngineClock::Duration at = clock_ ? clock_->Now() : CEngineClock::Duration{};
     std::function<void(const SentDatagram&)> hook;
     SentDatagram sent{search, address, {datagram.begin(), datagram.end()}, at};
     {
       std::lock_guard lock(mutex_);
-      if (fail_sends_) return false;
+      if (fail_sends_)
+        return Status::Failure("cannot send to " + address + ": the test fails sends");
       sent_.push_back(sent);
       hook = on_send_;
     }
     if (hook) hook(sent);
-    return true;
+    return {};
   }
 
   std::shared_ptr<CEngineClock> clock_;

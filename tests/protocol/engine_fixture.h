@@ -45,7 +45,8 @@ class EngineFixture {
   }
   std::vector<std::string> StoredMacs() {
     std::vector<std::string> macs;
-    store.GetAllMacs(macs);
+    // A store that cannot be read has no rows to show.
+    if (!store.GetAllMacs(macs)) macs.clear();
     return macs;
   }
 

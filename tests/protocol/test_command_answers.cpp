@@ -34,13 +34,13 @@ TEST(CommandAnswers, ResultBytesSetTheStoredStatus) {
   EngineFixture f;
   f.Report(kMac, kIp);
   for (const Case& c : cases) {
-    f.store.SetDeviceStatus(kMac, c.before);
+    ASSERT_TRUE(f.store.SetDeviceStatus(kMac, c.before));
     f.Feed(EngineSocket::kReply, DeviceDatagram(c.type, kMac, {c.result}), kIp);
     EXPECT_EQ(f.store.GetDeviceStatus(kMac), c.after)
         << MessageTypeName(c.type) << " result " << int{c.result} << " from " << c.before;
   }
   // An answer without its result byte reads it as 0.
-  f.store.SetDeviceStatus(kMac, 1);
+  ASSERT_TRUE(f.store.SetDeviceStatus(kMac, 1));
   f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgReboot, kMac, {}), kIp);
   EXPECT_EQ(f.store.GetDeviceStatus(kMac), 4);
 }
@@ -193,7 +193,7 @@ TEST(CommandAnswers, RequestedReportUpdatesTheRowAndKeepsTheAnswersStatus) {
        {Case{kMsgSetBridge, 0, kStatusBridgeSuccess}, Case{kMsgSetBridge, 1, kStatusBridgeFail},
         Case{kMsgSetVlan, 0, kStatusRestarting}}) {
     SCOPED_TRACE(MessageTypeName(c.type));
-    f.store.SetDeviceStatus(kMac, kStatusOnline);
+    ASSERT_TRUE(f.store.SetDeviceStatus(kMac, kStatusOnline));
     acknowledge(c.type, c.result);
     f.Feed(EngineSocket::kReply, ReportWith(kMac, "mast 3", 1), kIp);
     EXPECT_EQ(std::string(stored().ap_name, stored().ap_name_len), "mast 3");
@@ -225,7 +225,7 @@ std::vector<uint8_t> ScanPageDatagram(uint8_t count, uint8_t id, uint8_t claimed
 
 std::size_t StoredScanCount(CSqlManagement& store) {
   std::vector<ScanEntry> entries;
-  store.GetScanResults(0, 1, entries);
+  EXPECT_TRUE(store.GetScanResults(0, 1, entries));
   return entries.size();
 }
 

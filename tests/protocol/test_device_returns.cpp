@@ -111,7 +111,7 @@ TEST_F(DeviceReturns, ARefusedRebootLeavesTheDeviceAsItWas) {
 TEST_F(DeviceReturns, AKeepaliveWhoseUpTimeWentBackIsARestart) {
   // The reboot's answer was lost, but the device restarted all the same.
   ASSERT_TRUE(f.engine->SendToDevice(kIp, kMsgReboot, {}, kMac, true));
-  f.store.SetDeviceStatus(kMac, kStatusBridgeSuccess);
+  ASSERT_TRUE(f.store.SetDeviceStatus(kMac, kStatusBridgeSuccess));
   EXPECT_FALSE(KeepaliveAsksForReport(86410));
   ASSERT_TRUE(KeepaliveAsksForReport(3));
   Reports(3);

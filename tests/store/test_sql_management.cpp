@@ -345,9 +345,9 @@ TEST_F(DeviceStore, UpgradeStatusChangesOnlyFromTheirOwnStatus) {
     ASSERT_TRUE(store().UpsertDevice(MakeDevice(1)));
     ASSERT_TRUE(store().SetDeviceStatus(MacOf(1), c.status));
     EXPECT_EQ(store().IsUpgradeWaiting(MacOf(1)), c.status == kStatusUpgradeWait);
-    EXPECT_EQ(store().PromoteUpgradeWait(MacOf(1)), c.promoted);
+    EXPECT_EQ(store().PromoteUpgradeWait(MacOf(1)).ok(), c.promoted);
     EXPECT_EQ(store().GetDeviceStatus(MacOf(1)), c.afterPromote);
-    EXPECT_EQ(store().ClearUpgradeFail(MacOf(1)), c.cleared);
+    EXPECT_EQ(store().ClearUpgradeFail(MacOf(1)).ok(), c.cleared);
     EXPECT_EQ(store().GetDeviceStatus(MacOf(1)), c.afterClear);
     // The status text follows the code, so the filter finds the new word.
     EXPECT_EQ(AllMacs(1, 1, StatusText(c.afterClear)), std::vector<std::string>{MacOf(1)});

@@ -52,6 +52,12 @@ std::vector<HostNicsInfo> CShotAdapters::Read() {
 void CountFailure() { ++g_failures; }
 int Failures() { return g_failures; }
 
+void Expect(const Status& status, const char* what) {
+  if (status) return;
+  std::fprintf(stderr, "%s failed: %s\n", what, status.reason().c_str());
+  CountFailure();
+}
+
 void Save(const ShotContext& context, const QPixmap& picture, const QString& name) {
   const QString path = context.folder + QLatin1Char('/') + name + QStringLiteral(".png");
   if (picture.isNull() || !picture.save(path, "PNG")) {
@@ -133,6 +139,6 @@ void StoreMadeUpDevices(CSqlManagement& store) {
     device.tdmaEn = 1;
     device.secure_mode = static_cast<uint8_t>((i * 2 + 3) % 7);
     device.tx_power = static_cast<uint8_t>(17 + 2 * i);
-    store.UpsertDevice(device);
+    Expect(store.UpsertDevice(device), "storing a made-up device");
   }
 }

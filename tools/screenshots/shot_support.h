@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "protocol/adapter_source.h"
+#include "util/status.h"
 
 struct CApplicationApp;
 class CApplicationDlg;
@@ -63,6 +64,8 @@ void ShootModal(const ShotContext& context, const QString& name, const std::func
                 const QWidget* around = nullptr);
 void CountFailure();
 int Failures();
+// A store operation the shots need: a failure is counted and its reason printed.
+void Expect(const Status& status, const char* what);
 
 // Made-up devices for the lists: the widest texts the columns must show (MAC
 // texts that differ only at the end, a 20-character version, long and

@@ -73,12 +73,13 @@ SurveyRunner PlayedSurvey(CSqlManagement& store, std::atomic<bool>& release) {
                             std::stop_token stop) {
     while (!release && !stop.stop_requested())
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    store.ClearScanResults();
+    Expect(store.ClearScanResults(), "clearing the survey");
     const std::vector<uint8_t> page = SurveyPage();
-    store.StoreScanResults(page.data(), page.size());
+    Expect(store.StoreScanResults(page.data(), page.size()), "storing the survey");
     SiteSurveyResult result;
     result.sent = result.complete = true;
-    store.GetScanResults(options.sortKey, options.ascending ? 1 : 0, result.entries);
+    result.stored =
+        store.GetScanResults(options.sortKey, options.ascending ? 1 : 0, result.entries);
     return result;
   };
 }
@@ -128,16 +129,18 @@ void TakeBridgeShots(const ShotContext& context) {
   CApplicationDlg& window = context.window;
   CSqlManagement& store = context.store;
   std::vector<std::string> macs;
-  store.GetAllMacs(macs);
+  Expect(store.GetAllMacs(macs), "reading the devices");
   // Statuses the bridge answers leave, for the list.
   if (macs.size() >= 2) {
-    store.SetDeviceStatus(macs[0], kStatusBridgeSuccess);
-    store.SetDeviceStatus(macs[1], kStatusBridgeFail);
+    Expect(store.SetDeviceStatus(macs[0], kStatusBridgeSuccess), "setting a status");
+    Expect(store.SetDeviceStatus(macs[1], kStatusBridgeFail), "setting a status");
   }
   window.Menu()->Select(kBridgePage);
   QTest::qWait(300);
   Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("bridge_page"));
-  for (const std::string& mac : macs) store.SetDeviceStatus(mac, kStatusOnline);
+  for (const std::string& mac : macs) {
+    Expect(store.SetDeviceStatus(mac, kStatusOnline), "setting a status");
+  }
 
   {
     const auto box = MakeMessageBox(
@@ -151,7 +154,7 @@ void TakeBridgeShots(const ShotContext& context) {
 
   // A 5 GHz device in China at 20 MHz: the DFS channels are left out.
   ap_info_stu device{};
-  if (macs.size() >= 2) store.GetDevice(macs[1], device);
+  if (macs.size() >= 2) Expect(store.GetDevice(macs[1], device), "reading a device");
   device.rf_type = 1;
   device.country_code = 0;
   device.bandwidth = 0;
