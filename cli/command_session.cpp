@@ -17,6 +17,7 @@ constexpr auto kSearchPoll = std::chrono::milliseconds(50);
 constexpr auto kAnswerPoll = std::chrono::milliseconds(20);
 constexpr auto kAnswerSlack = std::chrono::milliseconds(500);
 
+// A store that cannot be read finds nothing; Resolve says why.
 bool IsStored(CSqlManagement& store, const std::string& mac) {
   ap_info_stu device{};
   return store.GetDevice(mac, device) && device.mac[0] != '\0';
@@ -35,10 +36,12 @@ CCommandSession::CCommandSession(CDeviceEngine& engine, CSqlManagement& store, s
 
 bool CCommandSession::Start() {
   const AppSettings settings = ReadAppSettings();
-  if (!engine_.Start(settings.retransmission_interval, settings.retransmission_max)) {
+  if (const Status started =
+          engine_.Start(settings.retransmission_interval, settings.retransmission_max);
+      !started) {
     const std::vector<uint16_t> ports = engine_.PortsInUse();
     if (ports.empty()) {
-      err_ << "devicectl: cannot open the device ports 9785 to 9788\n";
+      err_ << "devicectl: " << started.reason() << "\n";
     } else {
       err_ << "devicectl:";
       for (const std::string& sentence : PortsInUseText(ports)) err_ << " " << sentence;
@@ -76,7 +79,13 @@ std::vector<CommandTarget> CCommandSession::Resolve(const std::vector<std::strin
   std::vector<CommandTarget> targets;
   for (const std::string& mac : macs) {
     CommandTarget target;
-    if (!store_.GetDevice(mac, target.record) || target.record.mac[0] == '\0') {
+    if (const Status read = store_.GetDevice(mac, target.record); !read) {
+      PrintUnsent(out_, mac, "-",
+                  "cannot be read from the store (" + read.reason() + "), nothing sent");
+      ++failures_;
+      continue;
+    }
+    if (target.record.mac[0] == '\0') {
       PrintUnsent(out_, mac, "-", "unknown device, nothing sent");
       ++failures_;
       continue;

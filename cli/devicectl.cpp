@@ -2,11 +2,13 @@
 // administrators' scripts and for tests.
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/command_table.h"
 #include "cli/devicectl_resources.h"
+#include "cli/stderr_log_sink.h"
 #include "cli/stop_signals.h"
 #include "i18n/language.h"
 #include "util/program_paths.h"
@@ -14,6 +16,9 @@
 int main(int argc, char** argv) {
   // Before any other thread starts, so that every thread blocks the signals.
   const CStopSignals signals;
+  // Warnings, and with --verbose the engine's events, on stderr; installed
+  // before and removed after every thread that logs.
+  const CLogSinkScope log(std::make_shared<CStderrLogSink>(std::cerr));
   const std::string name = argc > 1 ? argv[1] : "";
   if (name == "--help" || name == "-h" || name == "help") {
     std::cout << UsageText();

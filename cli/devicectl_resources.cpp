@@ -15,10 +15,16 @@ bool CDevicectlResources::Open(std::ostream& err) {
   if (engine_) return true;
   lock_ = std::make_unique<CSingleInstanceLock>();
   switch (lock_->state()) {
-    case CSingleInstanceLock::State::kHeld:
-      store_ = std::make_unique<CSqlManagement>(CSqlManagement::DefaultDatabasePath());
+    case CSingleInstanceLock::State::kHeld: {
+      auto store = std::make_unique<CSqlManagement>(CSqlManagement::DefaultDatabasePath());
+      if (const Status opened = store->OpenStatus(); !opened) {
+        err << "devicectl: " << opened.reason() << "\n";
+        return false;
+      }
+      store_ = std::move(store);
       engine_ = std::make_unique<CDeviceEngine>(*store_);
       return true;
+    }
     case CSingleInstanceLock::State::kHeldElsewhere:
       err << "devicectl: the program or another devicectl is running; stop it first\n";
       return false;

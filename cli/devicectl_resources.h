@@ -23,8 +23,8 @@ class CDevicectlResources {
   // Takes the lock that keeps a second program or devicectl off the device
   // ports, then makes the store at its default path and the engine over it
   // (not started). False, with the reason printed, when the lock is held
-  // elsewhere or cannot be made; the running program's database is then
-  // left alone.
+  // elsewhere or cannot be made (the running program's database is then
+  // left alone), or when the store cannot be opened.
   bool Open(std::ostream& err);
 
   CDeviceEngine& engine() { return *engine_; }

@@ -76,9 +76,9 @@ void PrintHint(const std::vector<std::string>& sentences, std::ostream& err) {
 
 // Every stored row in one query, ordered by address: the engine may still
 // be adding rows, and one query is one consistent view.
-std::vector<ap_info_stu> StoredDevices(CSqlManagement& store) {
+Result<std::vector<ap_info_stu>> StoredDevices(CSqlManagement& store) {
   std::vector<ap_info_stu> devices;
-  if (!store.QueryDeviceList(1, 1, "", devices)) return {};
+  if (Status read = store.QueryDeviceList(1, 1, "", devices); !read) return read;
   return devices;
 }
 
@@ -113,7 +113,12 @@ int RunSearch(const CommandCall& call) {
   // The engine may still store a report: the announced devices are copied
   // first, so a device stored in between is listed once, as stored.
   const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
-  std::vector<ap_info_stu> devices = StoredDevices(call.resources.store());
+  Result<std::vector<ap_info_stu>> read = StoredDevices(call.resources.store());
+  if (!read) {
+    call.err << "devicectl: cannot read the devices found: " << read.reason() << "\n";
+    return kExitFailure;
+  }
+  std::vector<ap_info_stu> devices = std::move(*read);
   std::unordered_set<std::string> stored;
   for (const ap_info_stu& device : devices) stored.insert(TerminatedText(device.mac));
   for (const ap_info_stu& device : announced) {

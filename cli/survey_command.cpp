@@ -37,6 +37,11 @@ int RunSurvey(const CommandCall& call) {
     session.PrintResult(device, "not sent");
     return kExitFailure;
   }
+  if (!result.stored) {
+    call.err << "devicectl: cannot read the survey of " << device.mac << ": "
+             << result.stored.reason() << "\n";
+    return kExitFailure;
+  }
   if (call.arguments.Has("--json")) {
     PrintJsonArray(result.entries, ScanEntryJson, call.out);
   } else {

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "operations/process_file_server.h"
 #include "operations/upgrade_operation.h"
 #include "protocol/command_payloads.h"
+#include "protocol/datagram.h"
 #include "store/device_text.h"
+#include "util/readable_file.h"
 
 namespace {
 
@@ -37,7 +40,8 @@ class CUpgradeReport final : public CUpgradeObserver {
       return;
     }
     if (reason.empty()) {
-      err_ << "devicectl: FileServer did not start (is UDP port " << port_ << " in use?)\n";
+      err_ << "devicectl: FileServer did not start: it did not say that it listens on UDP port "
+           << port_ << "\n";
     } else {
       err_ << "devicectl: FileServer did not start: " << reason << "\n";
     }
@@ -81,6 +85,18 @@ class CUpgradeReport final : public CUpgradeObserver {
   bool serverFailed_ = false;
 };
 
+// Why the upgrade of the devices named failed, for the one line on stderr:
+// the devices' own lines on the standard output say how each one ended.
+std::string UpgradeFailureText(std::size_t devices, std::size_t upgraded, bool acknowledged,
+                               bool interrupted) {
+  if (interrupted) {
+    return "interrupted; the upgrade was ended before every device had reported its end";
+  }
+  if (!acknowledged) return "no device acknowledged the upgrade command";
+  return std::to_string(devices - upgraded) + " of " + std::to_string(devices) +
+         (devices == 1 ? " device was" : " devices were") + " not upgraded";
+}
+
 int RunUpgradeCommand(const CommandCall& call) {
   const ParsedArguments& arguments = call.arguments;
   std::vector<std::string> macs;
@@ -108,16 +124,16 @@ int RunUpgradeCommand(const CommandCall& call) {
   }
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(file, error);
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) {
-    call.err << "devicectl: cannot read " << file << "\n";
+  const Result<uint64_t> size = ReadableFileSize(error ? std::filesystem::path(file) : path);
+  if (!size) {
+    call.err << "devicectl: " << size.reason() << "\n";
     return kExitFailure;
   }
-  if (size == 0) {
+  if (*size == 0) {
     call.err << "devicectl: " << kEmptyFileMessage << " (" << file << " has 0 bytes)\n";
     return kExitFailure;
   }
-  if (!UpgradePayload(path.filename().string(), static_cast<uint32_t>(size))) {
+  if (!UpgradePayload(path.filename().string(), static_cast<uint32_t>(*size))) {
     call.err << "devicectl: the file name is longer than 255 bytes\n";
     return kExitUsage;
   }
@@ -140,6 +156,10 @@ int RunUpgradeCommand(const CommandCall& call) {
   request.upgradeLimit = std::chrono::seconds(upgradeSeconds);
 
   CCommandSession& session = command.session();
+  std::map<std::string, std::size_t> acknowledgedBefore;
+  for (const DeviceTarget& device : devices) {
+    acknowledgedBefore[device.mac] = session.engine().Acknowledgements(device.mac, kMsgUpgrade);
+  }
   CProcessFileServer server = CProcessFileServer::OfProgram();
   std::stop_source stop;
   const std::stop_callback interrupted(call.stop, [&] { stop.request_stop(); });
@@ -160,15 +180,27 @@ int RunUpgradeCommand(const CommandCall& call) {
       break;
   }
   if (report.ServerFailed()) return kExitFailure;
+  std::size_t upgraded = 0;
+  bool acknowledged = false;
   for (std::size_t i = 0; i < last.devices.size(); ++i) {
     const UpgradeDeviceState& state = last.devices[i];
     const bool ok = state.sent && report.Seen(i) == kStatusUpgradeSuccess;
+    if (ok) ++upgraded;
     if (!ok) session.CountFailure();
+    acknowledged =
+        acknowledged || session.engine().Acknowledgements(state.device.mac, kMsgUpgrade) >
+                            acknowledgedBefore[state.device.mac];
     session.PrintResult(state.device, !state.sent ? "not sent"
                                       : ok        ? "Upgrade success"
                                                   : "ended as " + StatusText(report.Seen(i)));
   }
-  return command.ExitStatus();
+  const int status = command.ExitStatus();
+  if (status != kExitSuccess) {
+    call.err << "devicectl: "
+             << UpgradeFailureText(macs.size(), upgraded, acknowledged, call.stop.stop_requested())
+             << "\n";
+  }
+  return status;
 }
 
 }  // namespace
