@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
-#include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include "app/address_opener.h"
 #include "app/application_app.h"
@@ -19,6 +21,8 @@
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
 #include "store/sql_management.h"
+#include "util/log.h"
+#include "util/log_file.h"
 #include "util/program_paths.h"
 #include "util/single_instance.h"
 
@@ -73,6 +77,27 @@ void ReportShown(CApplicationDlg& window, const CApplicationApp& app) {
   const QString file = qEnvironmentVariable("APP_REPORT_SHOWN");
   if (!file.isEmpty()) new ShownReporter(window, app, file);
 }
+
+// The log file in the user's state folder; without it the lines go to the
+// standard error, which a desktop session may keep.
+std::shared_ptr<CLogSink> OpenLogFile() {
+  auto file = std::make_shared<CLogFile>(CLogFile::DefaultPath());
+  if (const Status opened = file->Open(); !opened) {
+    std::fprintf(stderr, "%s: %s; the log goes nowhere\n", APP_PROGRAM_NAME,
+                 opened.reason().c_str());
+    return nullptr;
+  }
+  return file;
+}
+
+// A failure of the start that leaves the program running without devices,
+// in the program's words with the reason after them.
+void ShowStartFailure(QWidget* window, const QString& text, const Status& failure) {
+  LogWarning(failure.reason());
+  ShowMessage(window,
+              {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
+               text + QStringLiteral("\n\n") + QString::fromStdString(failure.reason()), true});
+}
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -87,7 +112,11 @@ int RunApplication(int argc, char** argv) {
     CInstanceChannel::AskRunningCopyToShow();
     return 0;
   }
+  // Every failure the program goes on after is kept, with its reason.
+  const CLogSinkScope log(OpenLogFile());
+  LogNote(std::string(APP_PROGRAM_NAME) + " " + APP_VERSION_TEXT + " started");
   if (!instance.IsHeld()) {
+    LogWarning("the program cannot start: " + instance.Error());
     // Without its private folder the program could not keep a second copy
     // off the device ports, nor its scratch files from other users.
     QApplication application(argc, argv);
@@ -121,7 +150,8 @@ int RunApplication(int argc, char** argv) {
   // leaves the program without devices, not closed.
   CSqlManagement store(CSqlManagement::DefaultDatabasePath());
   CDeviceEngine engine(store);
-  engine.Start(app.style.retransmission_interval, app.style.retransmission_max);
+  const Status started =
+      engine.Start(app.style.retransmission_interval, app.style.retransmission_max);
   CShellServices services(engine, store);
 
   int exitCode = 0;
@@ -141,14 +171,19 @@ int RunApplication(int argc, char** argv) {
     opener.Install();
     ReportShown(window, app);
     window.show();
-    if (!store.IsOpen()) {
-      QMessageBox::warning(&window, QStringLiteral(APP_PROGRAM_NAME),
-                           Tr("Failed to open database, unable to get data."));
+    if (const Status opened = store.OpenStatus(); !opened) {
+      ShowStartFailure(&window, Tr("Failed to open database, unable to get data."), opened);
+    }
+    // Device ports held by another program are named on the Status page,
+    // which offers to search again once they are free.
+    if (!started && engine.PortsInUse().empty()) {
+      ShowStartFailure(&window, Tr("The program cannot reach the devices."), started);
     }
     // A signal taken while the message box was open has closed the window
     // already, before the main loop could see the quit.
     if (!closed) exitCode = application.exec();
   }
   engine.Stop();
+  LogNote(std::string(APP_PROGRAM_NAME) + " ended");
   return exitCode;
 }
