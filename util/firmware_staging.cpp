@@ -190,13 +190,13 @@ bool CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware,
 
 bool CFirmwareStaging::WriteSettings(const ServerSettings& settings, std::string& error) const {
   const std::filesystem::path file = SettingsFile();
-  const bool written =
-      WriteIniValue("SERVER", "Directory", ServedDirectory().string(), file) &&
-      WriteIniValue("SERVER", "Port", std::to_string(settings.port), file) &&
-      (settings.addresses.empty() ||
-       WriteIniValue("SERVER", "Address", JoinAddresses(settings.addresses), file));
-  if (!written) error = "cannot write the file server's settings in " + Quoted(file);
-  return written;
+  Status written = WriteIniValue("SERVER", "Directory", ServedDirectory().string(), file);
+  if (written) written = WriteIniValue("SERVER", "Port", std::to_string(settings.port), file);
+  if (written && !settings.addresses.empty()) {
+    written = WriteIniValue("SERVER", "Address", JoinAddresses(settings.addresses), file);
+  }
+  if (!written) error = "cannot write the file server's settings: " + written.reason();
+  return written.ok();
 }
 
 std::string CFirmwareStaging::ServerParameters() const {

@@ -108,17 +108,20 @@ std::filesystem::path WriteTarget(const std::filesystem::path& file) {
   return error ? file : resolved;
 }
 
-bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+Status ReplaceFile(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   std::string temporary = target.string() + ".XXXXXX";
   UniqueFd fd(::mkstemp(temporary.data()));
-  if (fd.Get() < 0) return false;
+  if (fd.Get() < 0) return Status::FromErrno("cannot write beside " + Quoted(target));
   const bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) &&
                        ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    const Status failure = Status::FromErrno("cannot write " + Quoted(target));
     ::unlink(temporary.c_str());
-    return false;
+    return failure;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -136,8 +139,8 @@ std::shared_ptr<const IniDocument> LoadIniDocument(const std::filesystem::path& 
   return LoadDocument(file);
 }
 
-bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                   const std::filesystem::path& file) {
+Status WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                     const std::filesystem::path& file) {
   std::lock_guard lock(writeMutex);
   const std::filesystem::path target = WriteTarget(file);
 
@@ -147,20 +150,27 @@ bool WriteIniValue(std::string_view section, std::string_view key, std::string_v
   if (fd.Get() >= 0) {
     struct stat info {};
     std::string bytes;
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadAll(fd.Get(), bytes))
-      return false;
+    if (::fstat(fd.Get(), &info) != 0) return Status::FromErrno("cannot read " + Quoted(target));
+    if (!S_ISREG(info.st_mode)) return Status::Failure(Quoted(target) + " is not a regular file");
+    if (!ReadAll(fd.Get(), bytes)) return Status::FromErrno("cannot read " + Quoted(target));
     mode = info.st_mode & 07777;
     contents = DecodeIniBytes(bytes);
   } else if (errno != ENOENT) {
-    return false;
+    return Status::FromErrno("cannot open " + Quoted(target));
   }
 
   std::optional<std::string> edited = SetIniValue(contents.text, section, key, value);
-  if (!edited) return false;
+  if (!edited) {
+    return Status::Failure("cannot write the key \"" + std::string(key) + "\" of [" +
+                           std::string(section) + "] in " + Quoted(target) +
+                           ": a name or the value does not fit on one line");
+  }
   contents.text = std::move(*edited);
-  if (!ReplaceFile(target, EncodeIniText(contents), mode)) return false;
+  if (Status replaced = ReplaceFile(target, EncodeIniText(contents), mode); !replaced) {
+    return replaced;
+  }
   // The stamp would change anyway; forgetting also covers a reused inode.
   ForgetDocument(file);
   ForgetDocument(target);
-  return true;
+  return {};
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 // The value of the key, at most maxChars characters, or the default when the
 // file, the section or the key is missing. A key with an empty value gives "".
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
@@ -27,5 +29,7 @@ std::shared_ptr<const IniDocument> LoadIniDocument(const std::filesystem::path& 
 
 // Sets the key's value, adding the section or the key when missing and keeping
 // every other line; the file is written in its own encoding (UTF-8 when new).
-bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                   const std::filesystem::path& file);
+// A failure names the file and says why, in the system's words where it
+// failed on the file.
+Status WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                     const std::filesystem::path& file);

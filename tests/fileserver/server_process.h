@@ -3,6 +3,7 @@
 // on the first free loopback test port from 16969 on, captures its standard
 // error and ends it with SIGTERM.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,9 +80,9 @@ class ServerProcess {
   // Written the way the main program writes it.
   static void WriteIni(const std::filesystem::path& file, const std::filesystem::path& directory,
                        uint16_t port) {
-    WriteIniValue("SERVER", "Directory", directory.string(), file);
-    WriteIniValue("SERVER", "Port", std::to_string(port), file);
-    WriteIniValue("SERVER", "Address", "127.0.0.1", file);
+    EXPECT_TRUE(WriteIniValue("SERVER", "Directory", directory.string(), file));
+    EXPECT_TRUE(WriteIniValue("SERVER", "Port", std::to_string(port), file));
+    EXPECT_TRUE(WriteIniValue("SERVER", "Address", "127.0.0.1", file));
   }
 
   // Starts a program with standard error into `log`; -1 when fork fails.

@@ -490,7 +490,7 @@ TEST(FileServerProgram, ServesOnTheListedAddressesOnly) {
       [&](uint16_t port) {
         ServerProcess::WriteIni(ini, temp.path() / "served", port);
         // Blanks around items and a repeated address are accepted.
-        WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini);
+        EXPECT_TRUE(WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini));
         return std::vector<std::string>{FILESERVER_PATH, "--config", ini.string()};
       },
       ServerProcess::kProbeName, "listed", temp.path() / "server.log"))
@@ -531,7 +531,8 @@ class StagedFirmwareTest : public ::testing::Test {
                    const std::function<void()>& afterWrite = {}) {
     return server_.StartCommand(
         [&](uint16_t port) {
-          WriteIniValue("SERVER", "Port", std::to_string(port), staging_->SettingsFile());
+          EXPECT_TRUE(
+              WriteIniValue("SERVER", "Port", std::to_string(port), staging_->SettingsFile()));
           if (afterWrite) afterWrite();
           std::vector<std::string> command = prefix;
           command.insert(command.end(), {program, "--config", staging_->SettingsFile().string()});
