@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "util/child_process.h"
 #include "util/file_server_ready.h"
 #include "util/firmware_staging.h"
+#include "util/log.h"
 #include "util/process_control.h"
 #include "util/program_paths.h"
 
@@ -78,12 +78,14 @@ void CProcessFileServer::ReadWhatItSaid() {
   while (const std::optional<std::string> line = process_->ReadLine(std::chrono::milliseconds(0))) {
     if (line->starts_with(kFileServerReadyPrefix)) {
       listening_ = true;
-      // From now on the relay alone reads the server's output.
+      // From now on the relay alone reads the server's output. Its output
+      // ends with it: before Stop asked for that, the server died.
       relay_ = std::jthread([process = process_.get()](std::stop_token stop) {
         while (!stop.stop_requested() && !process->OutputEnded()) {
-          if (const auto said = process->ReadLine(kRelayWait)) {
-            std::fprintf(stderr, "%s\n", said->c_str());
-          }
+          if (const auto said = process->ReadLine(kRelayWait)) LogNote(*said);
+        }
+        if (!stop.stop_requested()) {
+          LogWarning("FileServer ended while the devices may still fetch the firmware");
         }
       });
       return;
@@ -111,8 +113,9 @@ std::string CProcessFileServer::FailureReason() {
 }
 
 void CProcessFileServer::Stop() {
-  if (process_) process_->End();
+  // Before the end, so that the relay takes it for the end asked for.
   relay_.request_stop();
+  if (process_) process_->End();
   if (relay_.joinable()) relay_.join();
   process_.reset();
   listening_ = false;

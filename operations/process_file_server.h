@@ -13,7 +13,8 @@
 // The server listens once it has said so on its output. Its output is a pipe
 // of this object, never this program's own: the lines it says before it
 // listens are its reason when it does not, and the lines after (one per
-// transfer) are passed on to this program's standard error by a relay thread.
+// transfer) are passed on to the program's log by a relay thread, which also
+// logs a warning when the server ends before it is stopped.
 // The server ends by itself when the thread that started it ends, so that
 // thread must keep it until Stop.
 //
