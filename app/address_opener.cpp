@@ -1,7 +1,9 @@
 #include "app/address_opener.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "controls/message_box.h"
 #include "i18n/window_translation.h"
@@ -27,9 +29,27 @@ void CAddressOpener::Install() {
 
 QString CAddressOpener::ShownAddress(const QUrl& address) {
   if (!address.isLocalFile()) return address.toDisplayString();
-  QString path = address.toLocalFile();
-  if (address.hasFragment()) path += QLatin1Char('#') + address.fragment();
-  return path;
+  const QString path = address.toLocalFile();
+  if (!address.hasFragment()) return path;
+  return path + QStringLiteral("\n\n") +
+         Tr("Section: %s").replace(QStringLiteral("%s"), SectionTitle(path, address.fragment()));
+}
+
+QString CAddressOpener::SectionTitle(const QString& file, const QString& anchor) {
+  QFile document(file);
+  if (!document.open(QIODevice::ReadOnly | QIODevice::Text)) return anchor;
+  static const QRegularExpression heading(QStringLiteral("^#+\\s+(.*?)\\s*#*\\s*$"));
+  static const QRegularExpression punctuation(QStringLiteral("[^\\w\\- ]"));
+  while (!document.atEnd()) {
+    const QRegularExpressionMatch found =
+        heading.match(QString::fromUtf8(document.readLine()).trimmed());
+    if (!found.hasMatch()) continue;
+    const QString title = found.captured(1);
+    QString made = title.toLower().remove(punctuation);
+    made.replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (made == anchor) return title;
+  }
+  return anchor;
 }
 
 void CAddressOpener::Open(const QUrl& address) {

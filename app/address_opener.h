@@ -25,8 +25,14 @@ class CAddressOpener : public QObject {
 
   void Install();
 
-  // The address as the user would type it: a path for local files.
+  // The address as the user would type it: for a local file its plain path,
+  // which can be pasted, and for a section of it ("README.md#support") the
+  // section's title on a line of its own.
   static QString ShownAddress(const QUrl& address);
+  // The title of the Markdown heading of `file` that the anchor names (its
+  // lower-case form with blanks as '-', as document viewers make anchors);
+  // the anchor itself when the file has no such heading.
+  static QString SectionTitle(const QString& file, const QString& anchor);
 
  public slots:
   // Starts the opener program; a failure shows up later, when it ends.

@@ -29,8 +29,9 @@ std::filesystem::path HomeDirectory() {
   return "/";
 }
 
-// Each folder of `directory` that is missing, made with mode 0700.
-Status MakeDirectories(const std::filesystem::path& directory) {
+}  // namespace
+
+Status MakeLogDirectory(const std::filesystem::path& directory) {
   std::filesystem::path made;
   for (const auto& part : directory) {
     made /= part;
@@ -47,6 +48,8 @@ Status MakeDirectories(const std::filesystem::path& directory) {
   }
   return {};
 }
+
+namespace {
 
 const char* LevelText(LogLevel level) {
   switch (level) {
@@ -98,7 +101,7 @@ std::filesystem::path CLogFile::PreviousPath() const {
 }
 
 Status CLogFile::Open() {
-  if (Status made = MakeDirectories(file_.parent_path()); !made) return made;
+  if (Status made = MakeLogDirectory(file_.parent_path()); !made) return made;
   UniqueFd fd(::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.Valid()) return Status::FromErrno("cannot open the log file " + Quoted(file_));
   struct stat info {};

@@ -25,6 +25,9 @@
 // program's state.
 std::filesystem::path LogDirectory();
 
+// Makes `directory` and every missing folder above it, each with mode 0700.
+Status MakeLogDirectory(const std::filesystem::path& directory);
+
 class CLogFile final : public CLogSink {
  public:
   static constexpr uint64_t kDefaultMaxBytes = 1024 * 1024;

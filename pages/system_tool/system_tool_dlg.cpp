@@ -1,11 +1,14 @@
 #include "pages/system_tool/system_tool_dlg.h"
 
 #include <QLabel>
+#include <QUrl>
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/grid/grid_note.h"
+#include "controls/message_box.h"
 #include "controls/skin_font.h"
+#include "controls/t_button_picture.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
 #include "operations/reach_hints.h"
@@ -14,6 +17,7 @@
 #include "settings/style_helpers.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
+#include "util/log_file.h"
 
 std::vector<QString> AdapterRowTexts(int number, const HostNicsInfo& adapter) {
   QStringList ips;
@@ -34,7 +38,8 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
       note_(new CGridNote(
           *grid_,
           SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight),
-          ToQColor(app.style.StaticFontTextColor))) {
+          ToQColor(app.style.StaticFontTextColor))),
+      logFolder_(new CTButtonPicture(this)) {
   setObjectName(QStringLiteral("CSystemToolDlg"));
   SetFillBackground(true);
   SetBackgroundColour(ToQColor(app_.style.ChildBkColor));
@@ -68,6 +73,13 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
                          app_.style.StaticFontHeight, ToQColor(app_.style.StaticTextNumberColor),
                          ToQColor(app_.style.StaticFontBkColor));
 
+  logFolder_->setObjectName(QStringLiteral("logFolder"));
+  logFolder_->setGeometry(765, 546, 140, 28);
+  logFolder_->SetImage(app_.SkinFile(app_.skin.searchButton));
+  StyleButton(app_.style, *logFolder_, Tr("Log folder"));
+  logFolder_->setToolTip(Tr("Open the folder of the program's log, where every failure is kept"));
+  connect(logFolder_, &QAbstractButton::clicked, this, &CSystemToolDlg::OpenLogFolder);
+
   Fill();
   timer_.setInterval(kRefreshMs);
   connect(&timer_, &QTimer::timeout, this, &CSystemToolDlg::Fill);
@@ -89,4 +101,16 @@ void CSystemToolDlg::Fill() {
     for (const std::string& line : NoAdapterText()) note << QString::fromStdString(line);
   }
   note_->SetNote(note.join(QLatin1Char('\n')));
+}
+
+void CSystemToolDlg::OpenLogFolder() {
+  const std::filesystem::path folder = LogDirectory();
+  if (const Status made = MakeLogDirectory(folder); !made) {
+    ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                       Tr("The log folder cannot be opened: %s")
+                           .replace(QStringLiteral("%s"), QString::fromStdString(made.reason())),
+                       true});
+    return;
+  }
+  services_.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }

@@ -4,7 +4,8 @@
 // IPv4 addresses, refreshed every five seconds while the page exists (shown or
 // hidden). Each refresh asks the engine again, which also keeps the engine's
 // own adapter address list current. Without any usable adapter a note over
-// the empty grid says what that means and how to admit a virtual one.
+// the empty grid says what that means and how to admit a virtual one. A
+// button opens the folder of the program's log (see CLogFile).
 //
 // Reaches the engine through its page services. User-interface thread only.
 
@@ -20,6 +21,7 @@ class CPageServices;
 class CGridCtrl;
 class CTStatic;
 class CGridNote;
+class CTButtonPicture;
 
 class CSystemToolDlg : public CTDialog, public CContainerPage {
   Q_OBJECT
@@ -32,6 +34,11 @@ class CSystemToolDlg : public CTDialog, public CContainerPage {
   void Fill();
   CGridCtrl* Grid() const { return grid_; }
   CGridNote* Note() const { return note_; }
+  CTButtonPicture* LogFolderButton() const { return logFolder_; }
+
+  // Opens the log's folder in the desktop's file manager (made first when
+  // it is missing); without one, the address opener shows its path.
+  void OpenLogFolder();
 
  private:
   const CApplicationApp& app_;
@@ -39,6 +46,7 @@ class CSystemToolDlg : public CTDialog, public CContainerPage {
   CGridCtrl* grid_;
   CTStatic* count_;
   CGridNote* note_;
+  CTButtonPicture* logFolder_;
   QTimer timer_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -306,7 +307,8 @@ class TestShell : public QObject {
   }
 
   // Every address the program opens goes through the opener; one that the
-  // desktop cannot open is shown, selectable, so the user can copy it.
+  // desktop cannot open is shown, selectable, so the user can copy it: a
+  // document as its plain path, with the title of the section asked for.
   void addressesThatCannotOpenAreShown_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("shown");
@@ -323,7 +325,14 @@ class TestShell : public QObject {
     opener.Install();
     QSignalSpy failed(&opener, &CAddressOpener::failed);
     QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("http://10.77.1.5"))));
-    const QUrl document = QUrl::fromLocalFile(QStringLiteral("/opt/app/README.md#support"));
+    QTemporaryDir folder;
+    const QString readme = folder.filePath(QStringLiteral("README.md"));
+    QFile written(readme);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write("# Application\n\n## Help\n\ntext\n\n## Contact us\n\nmore\n");
+    written.close();
+    QUrl document = QUrl::fromLocalFile(readme);
+    document.setFragment(QStringLiteral("contact-us"));
     QVERIFY(QDesktopServices::openUrl(document));
     // Both runs of the opener have ended once it holds no process.
     QTRY_VERIFY(opener.findChildren<QProcess*>().isEmpty());
@@ -336,8 +345,16 @@ class TestShell : public QObject {
     // The two runs of the opener may end in either order.
     QStringList texts = log.Texts();
     texts.sort();
-    QVERIFY(texts[0].endsWith(QStringLiteral("\n\n/opt/app/README.md#support")));
+    QVERIFY2(texts[0].endsWith(QStringLiteral("\n\n") + readme +
+                               QStringLiteral("\n\nSection: Contact us")),
+             qPrintable(texts[0]));
     QVERIFY(texts[1].endsWith(QStringLiteral("\n\nhttp://10.77.1.5")));
+    QCOMPARE(CAddressOpener::SectionTitle(readme, QStringLiteral("help")), QStringLiteral("Help"));
+    // A section the file lacks, or a file that is gone, is named as asked for.
+    QCOMPARE(CAddressOpener::SectionTitle(readme, QStringLiteral("faq")), QStringLiteral("faq"));
+    QCOMPARE(CAddressOpener::SectionTitle(QStringLiteral("/nonexistent/README.md"),
+                                          QStringLiteral("support")),
+             QStringLiteral("support"));
   }
 
   void installHelpPictureStaysInsideThePage() {
@@ -427,6 +444,37 @@ class TestShell : public QObject {
     QCOMPARE(grid->GetRowCount(), 1);
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("1017"))->text(),
              QStringLiteral("Adapter count:0"));
+  }
+
+  // The System tool page opens the log's folder, made when missing; one that
+  // cannot be made is refused with the reason.
+  void systemToolOpensTheLogFolder() {
+    QTemporaryDir state;
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    PageTestBed bed;
+    auto page = bed.MakePage<CSystemToolDlg>();
+    QCOMPARE(page->LogFolderButton()->text(), QStringLiteral("Log folder"));
+    QTest::mouseClick(page->LogFolderButton(), Qt::LeftButton);
+    const QString folder = state.filePath(QStringLiteral(APP_PROGRAM_NAME));
+    QCOMPARE(bed.services.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    QVERIFY(QFileInfo(folder).isDir());
+
+    MessageLog messages;
+    QFile blocking(state.filePath(QStringLiteral("file")));
+    QVERIFY(blocking.open(QIODevice::WriteOnly));
+    qputenv("XDG_STATE_HOME", blocking.fileName().toUtf8());
+    page->OpenLogFolder();
+    QCOMPARE(bed.services.openedUrls.size(), 1);
+    QCOMPARE(messages.Texts(),
+             QStringList{QStringLiteral("The log folder cannot be opened: cannot make the folder "
+                                        "\"%1/%2\": Not a directory")
+                             .arg(blocking.fileName(), QStringLiteral(APP_PROGRAM_NAME))});
+    if (saved.isNull()) {
+      qunsetenv("XDG_STATE_HOME");
+    } else {
+      qputenv("XDG_STATE_HOME", saved);
+    }
   }
 };
 
