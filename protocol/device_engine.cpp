@@ -400,17 +400,21 @@ bool CDeviceEngine::SearchDevices() {
   if (destinations.empty()) destinations.emplace_back(kLimitedBroadcast);
   std::array<uint8_t, kDatagramHeaderSize> datagram{};
   const std::size_t size = EncodeDatagram({}, "", kMsgDiscover, false, datagram);
-  bool allSent = true;
+  std::string failures;
   for (const std::string& destination : destinations) {
     const Status sent = transport_->SendSearch(destination, std::span(datagram.data(), size));
     if (!sent) {
-      LogWarning(sent, "the search did not go out");
-      allSent = false;
+      failures += (failures.empty() ? "" : "; ") + sent.reason();
     } else if (LogEventsWanted()) {
       LogEvent("search sent to " + destination);
     }
   }
-  return allSent;
+  std::lock_guard lock(search_warning_mutex_);
+  if (!failures.empty() && failures != search_warning_) {
+    LogWarning("the search did not go out: " + failures);
+  }
+  search_warning_ = failures;
+  return failures.empty();
 }
 
 std::vector<HostNicsInfo> CDeviceEngine::RefreshAdapters() {

@@ -126,7 +126,8 @@ class CDeviceEngine {
                     const std::string& mac, bool retransmit);
   // Sends discover to the directed broadcast address of every local subnet,
   // or to 255.255.255.255 when there is none. True when every send went out;
-  // each one that did not is logged with its reason.
+  // one that did not is logged with its reason, once while the searches keep
+  // failing for it.
   bool SearchDevices();
   // Reads the adapters from the library, keeps those with a usable first
   // address, merges their addresses into the adapter address list and
@@ -222,6 +223,8 @@ class CDeviceEngine {
   std::atomic<bool> scan_complete_{false};
   std::mutex store_warning_mutex_;
   std::string store_warning_;  // the reason last logged, until a store operation works
+  std::mutex search_warning_mutex_;
+  std::string search_warning_;  // the same for the searches, which repeat every 3 s
 
   mutable std::mutex counts_mutex_;
   std::map<std::pair<std::string, uint16_t>, std::size_t> acknowledgements_;

@@ -140,6 +140,7 @@ struct CSqlManagement::Impl {
   // A change inside the grouped write transaction.
   template <typename Change>
   Status Write(Change change) {
+    if (!database.IsOpen()) return Failure();
     if (Status begun = database.BeginWrite(); !begun) return begun;
     Status changed = change();
     database.EndWrite();

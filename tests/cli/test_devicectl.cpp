@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,46 @@ TEST(Devicectl, AnEmptyFirmwareFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME));
 }
 
+// A firmware file that cannot be read is refused before the devices are
+// looked for, with what is wrong with it, named as it was given.
+TEST(Devicectl, AFirmwareFileThatCannotBeReadSaysWhy) {
+  TempDirectory dir;
+  std::filesystem::create_directories(dir.path() / "fw" / "dir.bin");
+  ASSERT_EQ(mkfifo((dir.path() / "fw" / "pipe.bin").c_str(), 0600), 0);
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"fw/dir.bin", "it is a folder, not a file"},
+      {"fw/missing.bin", "No such file or directory"},
+      {"fw/pipe.bin", "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult run =
+        Devicectl(dir, std::string("upgrade --file ") + c.file + " 00:11:22:33:44:55",
+                  "env -C '" + dir.path().string() + "'");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.err,
+              "devicectl: cannot read \"" + std::string(c.file) + "\": " + c.reason + "\n");
+    EXPECT_TRUE(run.out.empty()) << c.file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME));
+}
+
+// A device store that cannot be made says why, in SQLite's words and the
+// system's, and nothing runs.
+TEST(Devicectl, AStoreThatCannotBeOpenedSaysWhy) {
+  TempDirectory dir;
+  const auto database = dir.path() / APP_PROGRAM_NAME / "data.db";
+  std::filesystem::create_directories(database);
+  std::filesystem::permissions(database.parent_path(), std::filesystem::perms::owner_all);
+  const CommandResult run = Devicectl(dir, "search --seconds 0", "unshare --net");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "devicectl: cannot open the database \"" + database.string() +
+                         "\": unable to open database file (Is a directory)\n");
+  EXPECT_TRUE(run.out.empty());
+}
+
 // Without a session runtime folder, the private folder under the temporary
 // directory has a name anyone can guess; one that another user made first
 // is not used, and devicectl says so instead of running.
@@ -213,7 +254,7 @@ TEST(Devicectl, WithoutAPrivateFolderItSaysWhyAndRunsNothing) {
 
 // In a network namespace of its own the PC has only its loopback, which is no
 // physical adapter: nothing answers a search, and both commands say why on
-// stderr, in one line, while their output stays what a script reads.
+// stderr while their output stays what a script reads.
 TEST(Devicectl, SearchInAnEmptyNetworkListsNothingAndSaysWhy) {
   if (geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "needs root and unshare for a network namespace of its own";
@@ -224,7 +265,10 @@ TEST(Devicectl, SearchInAnEmptyNetworkListsNothingAndSaysWhy) {
       "only, and no device can be configured. Virtual network cards are left out. To use one, "
       "start the program with HOSTNICS_INCLUDE=name1,name2 (the names of the cards, separated "
       "by commas).";
+  // Without a route the search cannot even go out, and the warning says so.
   const std::string noAnswer =
+      "devicectl: warning: the search did not go out: cannot send to 255.255.255.255: Network "
+      "is unreachable\n"
       "devicectl: No device answered. Check the cable, and that no firewall blocks UDP ports "
       "9785 to 9788. " +
       noCard + "\n";

@@ -28,6 +28,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "tests/util/recording_log_sink.h"
 
 namespace {
 
@@ -434,14 +435,25 @@ class TestListPage : public QObject {
     QCOMPARE(page->State().pageNumber, 3);
   }
 
-  void withoutADatabaseThePageIsEmpty() {
+  // A list that cannot be read stays empty and says why, once however often
+  // the page refreshes; the log keeps it too.
+  void withoutADatabaseThePageSaysWhyOnce() {
+    MessageLog messages;
+    auto log = std::make_shared<CRecordingLogSink>();
+    const CLogSinkScope logged(log);
     CSqlManagement unopened(std::filesystem::path("/nonexistent-directory") / "data.db");
     QVERIFY(!unopened.IsOpen());
     CRecordingServices services(bed_.Engine(), unopened);
     CStatusDlg page(bed_.app, services, nullptr);
     page.Refresh(1);
+    page.Refresh(1);
     QCOMPARE(page.Grid()->GetRowCount(), 1);
-    QCOMPARE(page.CountText()->text(), QStringLiteral("Online device count:0"));
+    const QString reason = QStringLiteral(
+        "cannot open the database \"/nonexistent-directory/data.db\": unable to open database "
+        "file (No such file or directory)");
+    QCOMPARE(messages.Texts(),
+             QStringList{QStringLiteral("The device list cannot be read: ") + reason});
+    QVERIFY(log->Has(LogLevel::kWarning, "cannot read the device list: " + reason.toStdString()));
   }
 };
 

@@ -418,6 +418,9 @@ TEST_F(CommandTest, RebootAndResetSetTheirStatusARefusalLeavesIt) {
   const std::string refused = LineOf(run.out, Mac(devices[1]));
   EXPECT_NE(refused.find("Online"), std::string::npos) << run.out;
   EXPECT_NE(refused.find("refused"), std::string::npos) << run.out;
+  // The failure has its line on stderr too.
+  EXPECT_EQ(run.err,
+            "devicectl: reboot did not succeed for every device (see each device's line)\n");
   // Retransmission stopped at the answer.
   EXPECT_EQ(Received(devices[1], "reboot"), 1);
 
@@ -614,6 +617,7 @@ TEST_F(CommandTest, UpgradeFetchesTheFileAndEndsInSuccessOrFailure) {
   EXPECT_NE(run.out.find("  " + Mac(devices[0]) + "  Upgrading"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("  " + Mac(devices[1]) + "  Upgrading"), std::string::npos) << run.out;
   EXPECT_EQ(Received(devices[1], "upgrade_query"), 0);
+  EXPECT_TRUE(run.err.ends_with("devicectl: 1 of 2 devices were not upgraded\n")) << run.err;
   // The server and its private folder are gone with the upgrade.
   EXPECT_TRUE(UpgradeFolders().empty());
   EXPECT_FALSE(FetchFromDeviceSide("fw-2.1.bin", scratch_ / "late.bin"));
@@ -636,8 +640,45 @@ TEST_F(CommandTest, AnInterruptedUpgradeEndsItsServerAndRemovesItsFolder) {
   ASSERT_EQ(kill(pid, SIGINT), 0);
   const CommandRun run = Finish(pid, 10s);
   EXPECT_GE(run.status, 0) << run.err;
+  // The interruption is the failure's reason, in the last line on stderr.
+  EXPECT_TRUE(run.err.ends_with(
+      "devicectl: interrupted; the upgrade was ended before every device had reported its end\n"))
+      << run.err;
   EXPECT_TRUE(UpgradeFolders().empty());
   EXPECT_FALSE(FetchFromDeviceSide("fw-2.2.bin", scratch_ / "late.bin"));
+}
+
+// An upgrade that fails says why on stderr: the file server's own reason
+// when it cannot listen, or that no device acknowledged the command.
+TEST_F(CommandTest, AFailedUpgradeSaysWhyOnStderr) {
+  const std::string file = WriteDeviceFile("[device]\nmodel = 3\nignore = upgrade\n");
+  const auto devices = Devices(file);
+  const auto firmware = scratch_ / "fw-2.3.bin";
+  std::ofstream(firmware, std::ios::binary) << std::string(5000, '\x5a');
+  StartDevsim({"--file", file});
+  const std::string upgrade =
+      "upgrade --port 16969 --transfer-seconds 2 --upgrade-seconds 2 --file '" + firmware.string() +
+      "' " + Mac(devices[0]);
+
+  // Another program holds the server's port on the address facing the devices.
+  const int held = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(16969);
+  inet_pton(AF_INET, "10.77.0.1", &at.sin_addr);
+  ASSERT_EQ(bind(held, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  CommandRun run = Devicectl(upgrade);
+  close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("devicectl: FileServer did not start: ")) << run.err;
+  EXPECT_NE(run.err.find("10.77.0.1:16969: Address already in use"), std::string::npos) << run.err;
+  EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+
+  run = Devicectl(upgrade);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_GT(Received(devices[0], "upgrade"), 0);
+  EXPECT_EQ(run.err, "devicectl: no device acknowledged the upgrade command\n");
+  EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("ended as Online"), std::string::npos) << run.out;
 }
 
 TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/protocol/engine_fixture.h"
+#include "tests/util/recording_log_sink.h"
 
 namespace {
 
@@ -340,6 +341,46 @@ TEST(EngineSearch, OneBroadcastPerSubnetElseTheLimitedBroadcast) {
   sent = f.transport->Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].address, "255.255.255.255");
+}
+
+// What the engine goes on after is logged with its reason, a store that
+// keeps failing once; with events asked for, what it does is logged too.
+TEST(EngineLog, FailuresAreWarnedWithTheirReasonAndEventsFollowTheWork) {
+  auto log = std::make_shared<CRecordingLogSink>();
+  const CLogSinkScope logged(log, true);
+  EngineFixture f;
+  f.Report(kMacA, "10.77.1.1");
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "announced: " + kMacA + " (10.77.1.1)"));
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "sent: device_info to " + kMacA + " (10.77.1.1)"));
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "answered: device_info to " + kMacA + " (10.77.1.1)"));
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "reported: " + kMacA + " (10.77.1.1)"));
+
+  // A command that is never answered: resent, then given up.
+  ASSERT_TRUE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
+  for (int pass = 0; pass <= kDefaultRetransmissionMax; ++pass) f.engine->RunRetransmissionPass();
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "resending: reboot to " + kMacA + " (10.77.1.1)"));
+  EXPECT_TRUE(log->Has(LogLevel::kEvent, "no answer: reboot to " + kMacA + " (10.77.1.1)"));
+  EXPECT_TRUE(log->Lines(LogLevel::kWarning).empty());
+
+  // The store's tables gone: the first report that cannot be stored says
+  // why, the next ones for the same reason do not repeat it.
+  ASSERT_TRUE(f.store.ExecuteSql("DROP TABLE ap_info"));
+  f.Report(kMacB, "10.77.1.2");
+  f.Feed(EngineSocket::kReply, ::Report(kMacA, "10.77.1.1"), "10.77.1.1");
+  EXPECT_EQ(
+      log->Lines(LogLevel::kWarning),
+      std::vector<std::string>{"cannot store the report of " + kMacB + ": no such table: ap_info"});
+
+  // Sends that fail say why, and so does a search.
+  f.transport->FailSends(true);
+  EXPECT_FALSE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
+  EXPECT_FALSE(f.engine->SearchDevices());
+  EXPECT_TRUE(log->Has(LogLevel::kWarning, "not sent: reboot to " + kMacA +
+                                               " (10.77.1.1): cannot send to 10.77.0.1: the "
+                                               "test fails sends"));
+  EXPECT_TRUE(log->Has(LogLevel::kWarning,
+                       "the search did not go out: cannot send to 10.77.255.255: the test fails "
+                       "sends"));
 }
 
 }  // namespace

@@ -96,7 +96,12 @@ TEST_F(EngineSockets, StartFailsWhenAPortIsTaken) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   const sockaddr_in at = Address("0.0.0.0", ports_.reply);
   ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
-  EXPECT_FALSE(engine_->Start(2000, 3));
+  const Status started = engine_->Start(2000, 3);
+  EXPECT_FALSE(started);
+  // The system's reason, with the port it is about.
+  EXPECT_EQ(started.reason(), "cannot open the device ports (UDP port " +
+                                  std::to_string(ports_.reply) +
+                                  ": cannot bind it: Address already in use)");
   EXPECT_EQ(engine_->PortsInUse(), std::vector<uint16_t>{ports_.reply});
   close(fd);
   EXPECT_TRUE(engine_->RetryStart());

@@ -15,6 +15,7 @@
 
 #include "i18n/language.h"
 #include "tests/store/store_test_support.h"
+#include "tests/util/recording_log_sink.h"
 
 namespace {
 
@@ -156,9 +157,64 @@ TEST(StoreFile, SchemaHasEveryColumnInOrderAndUniqueMacs) {
                                 "signal", "channel", "secure_mode", "exchannel", "bandwidth"}));
 
   EXPECT_TRUE(store.ExecuteSql("INSERT INTO ap_info(mac) VALUES('00:00:00:00:00:01')"));
-  EXPECT_FALSE(store.ExecuteSql("INSERT INTO ap_info(mac) VALUES('00:00:00:00:00:01')"));
-  EXPECT_FALSE(store.ExecuteSql("INSERT INTO ap_other_info(mac) VALUES('x'),('X')"));
-  EXPECT_FALSE(store.ExecuteSql("not a statement"));
+  EXPECT_EQ(store.ExecuteSql("INSERT INTO ap_info(mac) VALUES('00:00:00:00:00:01')").reason(),
+            "UNIQUE constraint failed: ap_info.mac");
+  EXPECT_EQ(store.ExecuteSql("INSERT INTO ap_other_info(mac) VALUES('x'),('X')").reason(),
+            "UNIQUE constraint failed: ap_other_info.mac");
+  EXPECT_EQ(store.ExecuteSql("not a statement").reason(), "near \"not\": syntax error");
+}
+
+// A store whose tables went away answers every operation with SQLite's own
+// message; a query that returns a plain value logs it instead.
+TEST(StoreFile, FailuresCarrySqlitesOwnMessage) {
+  TempDirectory directory;
+  CSqlManagement store(directory.path() / "data.db");
+  ASSERT_TRUE(store.UpsertDevice(MakeDevice(1)));
+  EXPECT_TRUE(store.SetDeviceStatus(MacOf(1), kStatusRestarting));
+  const Status missing = store.SetDeviceStatus(MacOf(2), kStatusRestarting);
+  EXPECT_TRUE(missing.IsNotFound());
+  EXPECT_EQ(missing.reason(), "no device " + MacOf(2) + " is stored");
+
+  ASSERT_TRUE(store.ExecuteSql("DROP TABLE ap_info"));
+  ASSERT_TRUE(store.ExecuteSql("DROP TABLE ap_other_info"));
+  const std::string noDevices = "no such table: ap_info";
+  const std::string noScan = "no such table: ap_other_info";
+  ap_info_stu device{};
+  std::vector<std::string> texts;
+  std::vector<ap_info_stu> page;
+  int pageCount = 0, total = 0, count = 0;
+  std::vector<ScanEntry> entries;
+  ScanEntry entry{};
+  const uint8_t scan[3 + sizeof(ScanEntry)] = {1, 0, 1};
+  const struct {
+    const char* operation;
+    Status result;
+    std::string reason;
+  } cases[] = {
+      {"UpsertDevice", store.UpsertDevice(MakeDevice(3)), noDevices},
+      {"UpdateKeepalive", store.UpdateKeepalive("10.0.0.1", MacOf(1), 5), noDevices},
+      {"SetDeviceStatus", store.SetDeviceStatus(MacOf(1), kStatusOnline), noDevices},
+      {"GetDevice", store.GetDevice(MacOf(1), device), noDevices},
+      {"GetAllIps", store.GetAllIps(texts), noDevices},
+      {"DeleteDevice", store.DeleteDevice(MacOf(1)), noDevices},
+      {"QueryDevicePage", store.QueryDevicePage(1, 15, 1, 1, "", page, pageCount, total),
+       noDevices},
+      {"QueryDeviceList", store.QueryDeviceList(1, 1, "x", page), noDevices},
+      {"CountDevices", store.CountDevices(count), noDevices},
+      {"StoreScanResults", store.StoreScanResults(scan, sizeof scan), noScan},
+      {"GetScanResults", store.GetScanResults(0, 1, entries), noScan},
+      {"GetScanResult", store.GetScanResult(MacOf(1), entry), noScan},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.result.IsNotFound()) << c.operation;
+    EXPECT_EQ(c.result.reason(), c.reason) << c.operation;
+  }
+
+  auto log = std::make_shared<CRecordingLogSink>();
+  const CLogSinkScope logged(log);
+  EXPECT_EQ(store.GetDeviceStatus(MacOf(1)), 0);
+  EXPECT_TRUE(log->Has(LogLevel::kWarning, "the device store cannot read the status of " +
+                                               MacOf(1) + ": " + noDevices));
 }
 
 // Counts rows through a second connection, as another program would see the file.
@@ -199,12 +255,22 @@ TEST(StoreFile, UnopenablePathGivesAnUnusableStore) {
   TempDirectory directory;
   const fs::path subdirectory = directory.path() / "taken";
   fs::create_directory(subdirectory);
-  for (const fs::path& path : {directory.path() / "missing" / "data.db", subdirectory}) {
+  const struct {
+    fs::path path;
+    const char* why;
+  } cases[] = {{directory.path() / "missing" / "data.db", "(No such file or directory)"},
+               {subdirectory, "(Is a directory)"}};
+  for (const auto& [path, why] : cases) {
     SCOPED_TRACE(path.string());
     {
       CSqlManagement store(path);
       EXPECT_FALSE(store.IsOpen());
-      EXPECT_FALSE(store.ExecuteSql("SELECT 1"));
+      // Every operation says why: SQLite's words, and the system's.
+      const std::string reason =
+          "cannot open the database \"" + path.string() + "\": unable to open database file " + why;
+      EXPECT_EQ(store.OpenStatus().reason(), reason);
+      EXPECT_EQ(store.ExecuteSql("SELECT 1").reason(), reason);
+      EXPECT_EQ(store.UpsertDevice(MakeDevice(1)).reason(), reason);
       EXPECT_FALSE(store.UpsertDevice(MakeDevice(1)));
       EXPECT_FALSE(store.UpdateKeepalive("10.0.0.1", MacOf(1), 5));
       EXPECT_FALSE(store.SetDeviceStatus(MacOf(1), 4));
