@@ -122,9 +122,8 @@ int RunUpgradeCommand(const CommandCall& call) {
     call.err << "devicectl: Upgrade file is not .bin file!\n";
     return kExitUsage;
   }
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(file, error);
-  const Result<uint64_t> size = ReadableFileSize(error ? std::filesystem::path(file) : path);
+  // Named as given, so that the message shows what the user typed.
+  const Result<uint64_t> size = ReadableFileSize(file);
   if (!size) {
     call.err << "devicectl: " << size.reason() << "\n";
     return kExitFailure;
@@ -133,6 +132,8 @@ int RunUpgradeCommand(const CommandCall& call) {
     call.err << "devicectl: " << kEmptyFileMessage << " (" << file << " has 0 bytes)\n";
     return kExitFailure;
   }
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(file, error);
   if (!UpgradePayload(path.filename().string(), static_cast<uint32_t>(*size))) {
     call.err << "devicectl: the file name is longer than 255 bytes\n";
     return kExitUsage;
