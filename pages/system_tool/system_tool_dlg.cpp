@@ -74,7 +74,7 @@ CSystemToolDlg::CSystemToolDlg(const CApplicationApp& app, CPageServices& servic
                          ToQColor(app_.style.StaticFontBkColor));
 
   logFolder_->setObjectName(QStringLiteral("logFolder"));
-  logFolder_->setGeometry(765, 546, 140, 28);
+  logFolder_->setGeometry(825, 545, 80, 28);
   logFolder_->SetImage(app_.SkinFile(app_.skin.searchButton));
   StyleButton(app_.style, *logFolder_, Tr("Log folder"));
   logFolder_->setToolTip(Tr("Open the folder of the program's log, where every failure is kept"));

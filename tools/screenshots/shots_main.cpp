@@ -1,10 +1,12 @@
-// The main window on each page, the help menu, the box of an address that
-// could not be opened, and the wait dialog.
+// The main window on each page, the help menu, the boxes of an address that
+// could not be opened and of failures the program goes on after, and the
+// wait dialog.
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
+#include "app/address_opener.h"
 #include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
@@ -12,6 +14,7 @@
 #include "controls/message_box.h"
 #include "i18n/window_translation.h"
 #include "tools/screenshots/shot_support.h"
+#include "util/program_paths.h"
 #include "util/wait_dialog.h"
 
 void TakeMainWindowShots(const ShotContext& context) {
@@ -51,6 +54,42 @@ void TakeMainWindowShots(const ShotContext& context) {
     Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
          QStringLiteral("address_message"));
   }
+
+  // A message box as the program shows it, over the window.
+  const auto shootMessage = [&](const QString& title, const QString& text, const char* name) {
+    const auto box =
+        MakeMessageBox(&window, {MessageIcon::kExclamation, title, text, true}, QMessageBox::Ok);
+    ShowForShot(*box, window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         QLatin1String(name));
+  };
+  {
+    // A help entry without a viewer: the document's path and its section.
+    QUrl help =
+        QUrl::fromLocalFile(QString::fromStdString(FindProgramResource("README.md").string()));
+    help.setFragment(QStringLiteral("help"));
+    shootMessage(QString(),
+                 Tr("Could not open this address. Copy it and open it yourself:") +
+                     QStringLiteral("\n\n") + CAddressOpener::ShownAddress(help),
+                 "help_address_message");
+  }
+  // Failures that leave the program running say why.
+  shootMessage(QStringLiteral(APP_PROGRAM_NAME),
+               Tr("The program cannot reach the devices.") +
+                   QStringLiteral("\n\ncannot open the device ports (UDP port 9786: cannot bind "
+                                  "it: Permission denied)"),
+               "start_no_device_ports");
+  shootMessage(QString(),
+               Tr("The device list cannot be read: %s")
+                   .replace(QStringLiteral("%s"), QStringLiteral("database or disk is full")),
+               "list_unreadable");
+  shootMessage(QString(),
+               Tr("The log folder cannot be opened: %s")
+                   .replace(QStringLiteral("%s"),
+                            QStringLiteral("cannot make the folder "
+                                           "\"/home/ana/.local/state/Application\": Permission "
+                                           "denied")),
+               "log_folder_unavailable");
 
   {
     // What the program says when it has no private folder and cannot start.
