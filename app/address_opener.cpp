@@ -29,7 +29,7 @@ void CAddressOpener::Install() {
 
 QString CAddressOpener::ShownAddress(const QUrl& address) {
   if (!address.isLocalFile()) return address.toDisplayString();
-  const QString path = address.toLocalFile();
+  QString path = address.toLocalFile();
   if (!address.hasFragment()) return path;
   return path + QStringLiteral("\n\n") +
          Tr("Section: %s").replace(QStringLiteral("%s"), SectionTitle(path, address.fragment()));
@@ -44,7 +44,7 @@ QString CAddressOpener::SectionTitle(const QString& file, const QString& anchor)
     const QRegularExpressionMatch found =
         heading.match(QString::fromUtf8(document.readLine()).trimmed());
     if (!found.hasMatch()) continue;
-    const QString title = found.captured(1);
+    QString title = found.captured(1);
     QString made = title.toLower().remove(punctuation);
     made.replace(QLatin1Char(' '), QLatin1Char('-'));
     if (made == anchor) return title;

@@ -6,7 +6,7 @@
 // program it could be made to run, has any right its user lacks.
 // Called from the main thread before any other thread starts.
 
-#include <string>
+#include "util/status.h"
 
 // Empties the effective, permitted, inheritable and ambient capability sets.
-bool DropCapabilities(std::string& error);
+Status DropCapabilities();

@@ -142,18 +142,20 @@ int main(int argc, char** argv) {
   const std::filesystem::path iniFile =
       arguments.settingsFile.value_or(std::filesystem::path(GetExeDirectory() + "FileServer.ini"));
 
-  std::string error;
   const std::optional<CPkexecCaller> caller = CPkexecCaller::Find();
-  if (caller && !caller->ActAsCaller(error)) return Fail(error, 1);
-  const ConfigResult config = LoadServerConfig(iniFile);
-  if (!config.ok) return Fail(config.error, 2);
-  UniqueFd directory(::open(config.config.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!directory.Valid()) {
-    return Fail(
-        "cannot open the folder " + config.config.directory.string() + ": " + std::strerror(errno),
-        2);
+  if (caller) {
+    if (const Status acting = caller->ActAsCaller(); !acting) return Fail(acting.reason(), 1);
   }
-  if (caller && !caller->ActAsRoot(error)) return Fail(error, 1);
+  const Result<ServerConfig> config = LoadServerConfig(iniFile);
+  if (!config) return Fail(config.reason(), 2);
+  UniqueFd directory(::open(config->directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.Valid()) {
+    return Fail("cannot open the folder " + config->directory.string() + ": " + ErrnoText(errno),
+                2);
+  }
+  if (caller) {
+    if (const Status acting = caller->ActAsRoot(); !acting) return Fail(acting.reason(), 1);
+  }
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -164,23 +166,25 @@ int main(int argc, char** argv) {
   UniqueFd stop(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!stop.Valid()) return Fail(std::string("cannot watch signals: ") + std::strerror(errno), 1);
 
-  auto server = TftpServer::Create(std::move(directory), config.config.addresses,
-                                   config.config.port, Transfer::Timing{}, error);
-  if (!server) return Fail(error, 1);
-  if (caller && !caller->Become(error)) return Fail(error, 1);
-  if (!DropCapabilities(error)) return Fail(error, 1);
+  Result<std::unique_ptr<TftpServer>> server = TftpServer::Create(
+      std::move(directory), config->addresses, config->port, Transfer::Timing{});
+  if (!server) return Fail(server.reason(), 1);
+  if (caller) {
+    if (const Status became = caller->Become(); !became) return Fail(became.reason(), 1);
+  }
+  if (const Status dropped = DropCapabilities(); !dropped) return Fail(dropped.reason(), 1);
   if (arguments.parent && !FollowParent(*arguments.parent)) {
     return Fail("the program that started it has ended", 1);
   }
-  if (!SayReady(config.config))
+  if (!SayReady(*config))
     return Fail(std::string("cannot say that it listens: ") + std::strerror(errno), 1);
 
-  switch (server->Run(stop.Get(), config.config.idleLimit)) {
+  switch ((*server)->Run(stop.Get(), config->idleLimit)) {
     case TftpServer::RunEnd::kStopped:
       return 0;
     case TftpServer::RunEnd::kIdle:
       std::fprintf(stderr, "FileServer: no request for %lld s; ending\n",
-                   static_cast<long long>(config.config.idleLimit.count()));
+                   static_cast<long long>(config->idleLimit.count()));
       return 0;
     case TftpServer::RunEnd::kFailed:
       break;

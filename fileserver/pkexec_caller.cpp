@@ -9,15 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-bool Failed(std::string& error, const std::string& what) {
-  error = what + ": " + std::strerror(errno);
-  return false;
-}
-
-}  // namespace
-
 CPkexecCaller::CPkexecCaller(uid_t uid, gid_t gid, std::string name)
     : uid_(uid), gid_(gid), name_(std::move(name)) {}
 
@@ -32,28 +23,29 @@ std::optional<CPkexecCaller> CPkexecCaller::Find() {
   return CPkexecCaller(uid, user->pw_gid, user->pw_name);
 }
 
-bool CPkexecCaller::SetGroups(std::string& error) const {
+Status CPkexecCaller::SetGroups() const {
   const int result = name_.empty() ? ::setgroups(0, nullptr) : ::initgroups(name_.c_str(), gid_);
-  return result == 0 || Failed(error, "cannot take the groups of user " + std::to_string(uid_));
+  if (result == 0) return {};
+  return Status::FromErrno("cannot take the groups of user " + std::to_string(uid_));
 }
 
-bool CPkexecCaller::ActAsCaller(std::string& error) const {
-  if (!SetGroups(error)) return false;
+Status CPkexecCaller::ActAsCaller() const {
+  if (Status grouped = SetGroups(); !grouped) return grouped;
   if (::setegid(gid_) != 0 || ::seteuid(uid_) != 0) {
-    return Failed(error, "cannot act as user " + std::to_string(uid_));
+    return Status::FromErrno("cannot act as user " + std::to_string(uid_));
   }
-  return true;
+  return {};
 }
 
-bool CPkexecCaller::ActAsRoot(std::string& error) const {
-  if (::seteuid(0) != 0 || ::setegid(0) != 0) return Failed(error, "cannot act as root again");
-  return true;
+Status CPkexecCaller::ActAsRoot() const {
+  if (::seteuid(0) != 0 || ::setegid(0) != 0) return Status::FromErrno("cannot act as root again");
+  return {};
 }
 
-bool CPkexecCaller::Become(std::string& error) const {
-  if (!SetGroups(error)) return false;
+Status CPkexecCaller::Become() const {
+  if (Status grouped = SetGroups(); !grouped) return grouped;
   if (::setgid(gid_) != 0 || ::setuid(uid_) != 0) {
-    return Failed(error, "cannot return to user " + std::to_string(uid_));
+    return Status::FromErrno("cannot return to user " + std::to_string(uid_));
   }
-  return true;
+  return {};
 }

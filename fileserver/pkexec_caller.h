@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "util/status.h"
+
 class CPkexecCaller {
  public:
   // The caller named by PKEXEC_UID when this process runs as root and the
@@ -20,14 +22,14 @@ class CPkexecCaller {
 
   // Takes the caller's effective user, group and groups while keeping root
   // as the real and saved user, so that ActAsRoot() can return.
-  bool ActAsCaller(std::string& error) const;
-  bool ActAsRoot(std::string& error) const;
+  Status ActAsCaller() const;
+  Status ActAsRoot() const;
   // Becomes the caller for good.
-  bool Become(std::string& error) const;
+  Status Become() const;
 
  private:
   CPkexecCaller(uid_t uid, gid_t gid, std::string name);
-  bool SetGroups(std::string& error) const;
+  Status SetGroups() const;
 
   uid_t uid_;
   gid_t gid_;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -51,51 +50,43 @@ bool ParseAddresses(std::string_view text, std::vector<in_addr>& addresses) {
 
 }  // namespace
 
-ConfigResult LoadServerConfig(const std::filesystem::path& iniFile) {
-  ConfigResult result;
+Result<ServerConfig> LoadServerConfig(const std::filesystem::path& iniFile) {
+  ServerConfig config;
   // A missing or unreadable file would otherwise read as one without keys.
   const int probe = ::open(iniFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (probe < 0) {
-    result.error =
-        "cannot read the settings file " + iniFile.string() + ": " + std::strerror(errno);
-    return result;
+    return Status::FromErrno("cannot read the settings file " + iniFile.string());
   }
   ::close(probe);
 
   const std::string directory = ReadIniString(iniFile, "SERVER", "Directory", "", kMaxValueChars);
   if (directory.empty()) {
-    result.error = "no Directory in section SERVER of " + iniFile.string();
-    return result;
+    return Status::Failure("no Directory in section SERVER of " + iniFile.string());
   }
-  result.config.directory = iniFile.parent_path() / directory;
+  config.directory = iniFile.parent_path() / directory;
 
   const std::string port = ReadIniString(iniFile, "SERVER", "Port", "69", kMaxValueChars);
   unsigned value = 0;
   if (!ParseNumber(port, 1, 65535, value)) {
-    result.error = "invalid Port \"" + port + "\" in " + iniFile.string();
-    return result;
+    return Status::Failure("invalid Port \"" + port + "\" in " + iniFile.string());
   }
   if (value < kFirstUnprivilegedPort && value != kTftpPort) {
-    result.error = "Port " + port + " in " + iniFile.string() +
-                   " is refused: below 1024 only the TFTP port 69 is served";
-    return result;
+    return Status::Failure("Port " + port + " in " + iniFile.string() +
+                   " is refused: below 1024 only the TFTP port 69 is served");
   }
-  result.config.port = static_cast<uint16_t>(value);
+  config.port = static_cast<uint16_t>(value);
 
   const std::string idle = ReadIniString(iniFile, "SERVER", "IdleSeconds", "300", kMaxValueChars);
   unsigned idleSeconds = 0;
   if (!ParseNumber(idle, 0, kMaxIdleSeconds, idleSeconds)) {
-    result.error = "invalid IdleSeconds \"" + idle + "\" in " + iniFile.string() + " (0 to " +
-                   std::to_string(kMaxIdleSeconds) + ")";
-    return result;
+    return Status::Failure("invalid IdleSeconds \"" + idle + "\" in " + iniFile.string() + " (0 to " +
+                   std::to_string(kMaxIdleSeconds) + ")");
   }
-  result.config.idleLimit = std::chrono::seconds(idleSeconds);
+  config.idleLimit = std::chrono::seconds(idleSeconds);
 
   const std::string address = ReadIniString(iniFile, "SERVER", "Address", "", kMaxValueChars);
-  if (!ParseAddresses(address, result.config.addresses)) {
-    result.error = "invalid Address \"" + address + "\" in " + iniFile.string();
-    return result;
+  if (!ParseAddresses(address, config.addresses)) {
+    return Status::Failure("invalid Address \"" + address + "\" in " + iniFile.string());
   }
-  result.ok = true;
-  return result;
+  return config;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "util/status.h"
+
 struct ServerConfig {
   std::filesystem::path directory;
   std::vector<in_addr> addresses;  // each once; empty: INADDR_ANY
@@ -24,11 +26,6 @@ struct ServerConfig {
   std::chrono::seconds idleLimit{300};  // zero: never
 };
 
-struct ConfigResult {
-  bool ok = false;
-  ServerConfig config;
-  std::string error;  // one line for the user when !ok
-};
-
-// A relative Directory is taken relative to the settings file's folder.
-ConfigResult LoadServerConfig(const std::filesystem::path& iniFile);
+// A relative Directory is taken relative to the settings file's folder. A
+// failure says in one line what is wrong with the file.
+Result<ServerConfig> LoadServerConfig(const std::filesystem::path& iniFile);

@@ -78,55 +78,48 @@ const char* StateText(Transfer::State state) {
 }
 
 // A socket bound to address:port that reports each request's local address.
-UniqueFd Listen(in_addr address, uint16_t port, std::string& error) {
+Result<UniqueFd> Listen(in_addr address, uint16_t port) {
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr = address;
   local.sin_port = htons(port);
   UniqueFd listener(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!listener.Valid()) {
-    error = std::string("cannot create a UDP socket: ") + std::strerror(errno);
-    return listener;
-  }
+  if (!listener.Valid()) return Status::FromErrno("cannot create a UDP socket");
   const int on = 1;
   // The address a request was sent to is the one its transfer answers from.
   ::setsockopt(listener.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
   SetBuffers(listener.Get());
   if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     const int bindError = errno;
-    error = "cannot listen on UDP " + PeerText(local) + ": " + std::strerror(bindError);
+    std::string error = "cannot listen on UDP " + PeerText(local) + ": " + ErrnoText(bindError);
     if (bindError == EACCES && port < 1024) {
       error += " (ports below 1024 need root or the cap_net_bind_service capability)";
     }
-    return UniqueFd();
+    return Status::Failure(error);
   }
   return listener;
 }
 
 }  // namespace
 
-std::unique_ptr<TftpServer> TftpServer::Create(UniqueFd directory,
-                                               const std::vector<in_addr>& addresses, uint16_t port,
-                                               Transfer::Timing timing, std::string& error) {
+Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
+                                                       const std::vector<in_addr>& addresses,
+                                                       uint16_t port, Transfer::Timing timing) {
   std::vector<in_addr> bound = addresses;
   if (bound.empty()) bound.push_back(in_addr{htonl(INADDR_ANY)});
   UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
-  if (!epoll.Valid()) {
-    error = std::string("cannot create the event loop: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (!epoll.Valid()) return Status::FromErrno("cannot create the event loop");
   std::vector<UniqueFd> listeners;
   for (const in_addr& address : bound) {
-    UniqueFd listener = Listen(address, port, error);
-    if (!listener.Valid()) return nullptr;
+    Result<UniqueFd> listener = Listen(address, port);
+    if (!listener) return listener.status();
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = kFirstListenerId + listeners.size();
-    if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, listener.Get(), &event) != 0) {
-      error = std::string("cannot watch the socket: ") + std::strerror(errno);
-      return nullptr;
+    if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, listener->Get(), &event) != 0) {
+      return Status::FromErrno("cannot watch the socket");
     }
-    listeners.push_back(std::move(listener));
+    listeners.push_back(std::move(*listener));
   }
   return std::unique_ptr<TftpServer>(
       new TftpServer(std::move(directory), std::move(listeners), std::move(epoll), timing));

@@ -19,16 +19,17 @@
 #include <vector>
 
 #include "fileserver/transfer.h"
+#include "util/status.h"
 #include "util/unique_fd.h"
 
 class TftpServer {
  public:
   // Binds a listening socket to each of `addresses` (one to every local
-  // address when empty); on failure returns nullptr and sets `error` to one
-  // line saying why. `directory` is a descriptor of the served folder.
-  static std::unique_ptr<TftpServer> Create(UniqueFd directory,
-                                            const std::vector<in_addr>& addresses, uint16_t port,
-                                            Transfer::Timing timing, std::string& error);
+  // address when empty); a failure says in one line why. `directory` is a
+  // descriptor of the served folder.
+  static Result<std::unique_ptr<TftpServer>> Create(UniqueFd directory,
+                                                    const std::vector<in_addr>& addresses,
+                                                    uint16_t port, Transfer::Timing timing);
 
   enum class RunEnd {
     kStopped,  // `stopFd` became readable

@@ -64,8 +64,13 @@ bool CProcessFileServer::Start(const std::filesystem::path& settingsFile, int po
     return false;
   }
   throughPkexec_ = NeedsPkexec(program_, rights);
-  process_ = CChildProcess::Start(command, program_.parent_path(), startError_);
-  if (!process_) return false;
+  Result<std::unique_ptr<CChildProcess>> started =
+      CChildProcess::Start(command, program_.parent_path());
+  if (!started) {
+    startError_ = started.reason();
+    return false;
+  }
+  process_ = std::move(*started);
   // A pid file that cannot be written only costs the next upgrade its
   // cleaning up after a crash of this program.
   (void)WritePidFile(settings.parent_path() / CFirmwareStaging::kServerPidFileName,

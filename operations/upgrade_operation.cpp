@@ -65,9 +65,13 @@ class UpgradeMachine {
     const std::vector<std::string> facing =
         LocalAddressesFacing(engine_.AdapterAddresses(), AddressesOf(progress_.devices));
     if (facing.empty()) return End(UpgradeEnd::kUnreachable);
-    staging_ = CFirmwareStaging::Create(
-        request_.firmware, {static_cast<uint16_t>(request_.port), facing}, progress_.error);
-    if (!staging_) return End(UpgradeEnd::kNotStaged);
+    Result<std::unique_ptr<CFirmwareStaging>> staged =
+        CFirmwareStaging::Create(request_.firmware, {static_cast<uint16_t>(request_.port), facing});
+    if (!staged) {
+      progress_.error = staged.reason();
+      return End(UpgradeEnd::kNotStaged);
+    }
+    staging_ = std::move(*staged);
     // The size of the file set apart: the devices fetch that one.
     if (staging_->FileSize() == 0) return End(UpgradeEnd::kEmptyFile);
     if (staging_->FileSize() > std::numeric_limits<uint32_t>::max()) {

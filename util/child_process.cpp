@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "util/pidfd.h"
@@ -51,13 +50,9 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 }  // namespace
 
-std::unique_ptr<CChildProcess> CChildProcess::Start(std::vector<std::string> argv,
-                                                    const std::filesystem::path& workingDirectory,
-                                                    std::string& error) {
-  if (argv.empty()) {
-    error = "no program to start";
-    return nullptr;
-  }
+Result<std::unique_ptr<CChildProcess>> CChildProcess::Start(
+    std::vector<std::string> argv, const std::filesystem::path& workingDirectory) {
+  if (argv.empty()) return Status::Failure("no program to start");
   std::vector<char*> arguments;
   arguments.reserve(argv.size() + 1);
   for (std::string& argument : argv) arguments.push_back(argument.data());
@@ -67,23 +62,15 @@ std::unique_ptr<CChildProcess> CChildProcess::Start(std::vector<std::string> arg
   UniqueFd nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   int report[2] = {-1, -1};
   int output[2] = {-1, -1};
-  if (!nothing.Valid() || ::pipe2(report, O_CLOEXEC) != 0) {
-    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  const std::string cannotStart = "cannot start " + argv[0];
+  if (!nothing.Valid() || ::pipe2(report, O_CLOEXEC) != 0) return Status::FromErrno(cannotStart);
   UniqueFd reportRead(report[0]), reportWrite(report[1]);
-  if (::pipe2(output, O_CLOEXEC) != 0) {
-    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (::pipe2(output, O_CLOEXEC) != 0) return Status::FromErrno(cannotStart);
   UniqueFd outputRead(output[0]), outputWrite(output[1]);
 
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
-  if (child < 0) {
-    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (child < 0) return Status::FromErrno(cannotStart);
   if (child == 0) {
     if (::dup2(nothing.Get(), STDIN_FILENO) < 0 || ::dup2(outputWrite.Get(), STDOUT_FILENO) < 0 ||
         ::dup2(outputWrite.Get(), STDERR_FILENO) < 0) {
@@ -116,19 +103,18 @@ std::unique_ptr<CChildProcess> CChildProcess::Start(std::vector<std::string> arg
   if (got > 0) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(childError);
-    return nullptr;
+    return Status::FromErrno(cannotStart, childError);
   }
   // The child is not reaped until this object reaps it, so its number
   // cannot pass to another process meanwhile.
   UniqueFd pidfd(PidfdOpen(child));
   const std::optional<ProcessIdentity> identity = IdentifyProcess(child);
   if (!pidfd.Valid()) {
-    error = std::string("cannot watch ") + argv[0] + ": " + std::strerror(errno);
+    const Status failure = Status::FromErrno("cannot watch " + argv[0]);
     ::kill(child, SIGKILL);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return nullptr;
+    return failure;
   }
   ::fcntl(outputRead.Get(), F_SETFL, O_NONBLOCK);
   return std::unique_ptr<CChildProcess>(new CChildProcess(

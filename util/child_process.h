@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "util/process_identity.h"
+#include "util/status.h"
 #include "util/unique_fd.h"
 
 class CChildProcess {
  public:
   // Starts `argv` (argv[0]: the program's absolute path) in
-  // `workingDirectory`. nullptr, with `error` set to one line, when the
-  // program cannot be started (it does not exist, it may not be run).
-  static std::unique_ptr<CChildProcess> Start(std::vector<std::string> argv,
-                                              const std::filesystem::path& workingDirectory,
-                                              std::string& error);
+  // `workingDirectory`. A failure says in one line why the program cannot
+  // be started (it does not exist, it may not be run).
+  static Result<std::unique_ptr<CChildProcess>> Start(
+      std::vector<std::string> argv, const std::filesystem::path& workingDirectory);
   ~CChildProcess();
   CChildProcess(const CChildProcess&) = delete;
   CChildProcess& operator=(const CChildProcess&) = delete;

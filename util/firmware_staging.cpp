@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "util/ini_file.h"
@@ -20,8 +19,6 @@ namespace {
 constexpr std::size_t kCopyChunkBytes = 1 << 20;
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
-
-std::string Because() { return std::string(": ") + std::strerror(errno); }
 
 // Copies the whole of `from` (read from its start) to `to`; errno tells why not.
 bool CopyAll(int from, int to) {
@@ -65,12 +62,11 @@ std::string JoinAddresses(const std::vector<std::string>& addresses) {
 
 }  // namespace
 
-std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(const std::filesystem::path& firmware,
-                                                           const ServerSettings& settings,
-                                                           std::string& error) {
-  const std::optional<std::filesystem::path> runtime = PrivateRuntimeDirectory(&error);
-  if (!runtime) return nullptr;
-  return Create(firmware, settings, *runtime, error);
+Result<std::unique_ptr<CFirmwareStaging>> CFirmwareStaging::Create(
+    const std::filesystem::path& firmware, const ServerSettings& settings) {
+  const Result<std::filesystem::path> runtime = PrivateRuntimeDirectory();
+  if (!runtime) return runtime.status();
+  return Create(firmware, settings, *runtime);
 }
 
 void CFirmwareStaging::RemoveAbandoned(const std::filesystem::path& runtimeDirectory) {
@@ -92,27 +88,24 @@ void CFirmwareStaging::RemoveAbandoned(const std::filesystem::path& runtimeDirec
   }
 }
 
-std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(
+Result<std::unique_ptr<CFirmwareStaging>> CFirmwareStaging::Create(
     const std::filesystem::path& firmware, const ServerSettings& settings,
-    const std::filesystem::path& runtimeDirectory, std::string& error) {
+    const std::filesystem::path& runtimeDirectory) {
   for (const std::string& address : settings.addresses) {
     in_addr parsed{};
     if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
-      error = "invalid address \"" + address + "\" for the file server";
-      return nullptr;
+      return Status::Failure("invalid address \"" + address + "\" for the file server");
     }
   }
   // The server's parameters group a path in double quotes.
   if (runtimeDirectory.string().find('"') != std::string::npos) {
-    error = "cannot hand the folder " + runtimeDirectory.string() +
-            " to the file server: its path holds a double quote";
-    return nullptr;
+    return Status::Failure("cannot hand the folder " + runtimeDirectory.string() +
+                           " to the file server: its path holds a double quote");
   }
   // Non-blocking, so that a FIFO picked by mistake cannot hang the open.
   UniqueFd source(::open(firmware.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!source.Valid()) {
-    error = "cannot open the firmware file " + Quoted(firmware) + Because();
-    return nullptr;
+    return Status::FromErrno("cannot open the firmware file " + Quoted(firmware));
   }
   RemoveAbandoned(runtimeDirectory);
   // Named after this process, so that a later upgrade can tell whether the
@@ -124,15 +117,13 @@ std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(
   std::string pattern =
       (runtimeDirectory / (std::string(kFolderPrefix) + owner + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot create a private folder for the firmware in " + Quoted(runtimeDirectory) +
-            Because();
-    return nullptr;
+    return Status::FromErrno("cannot create a private folder for the firmware in " +
+                             Quoted(runtimeDirectory));
   }
   // From here on the destructor removes whatever was made.
   std::unique_ptr<CFirmwareStaging> staging(new CFirmwareStaging(pattern));
-  if (!staging->Stage(source.Get(), firmware, error) || !staging->WriteSettings(settings, error)) {
-    return nullptr;
-  }
+  if (Status staged = staging->Stage(source.Get(), firmware); !staged) return staged;
+  if (Status written = staging->WriteSettings(settings); !written) return written;
   return staging;
 }
 
@@ -144,26 +135,21 @@ CFirmwareStaging::~CFirmwareStaging() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-bool CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware,
-                             std::string& error) {
+Status CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware) {
   struct stat info {};
   if (::fstat(source, &info) != 0) {
-    error = "cannot read the firmware file " + Quoted(firmware) + Because();
-    return false;
+    return Status::FromErrno("cannot read the firmware file " + Quoted(firmware));
   }
   if (S_ISDIR(info.st_mode)) {
-    error = "the firmware file " + Quoted(firmware) + " is a folder, not a file";
-    return false;
+    return Status::Failure("the firmware file " + Quoted(firmware) + " is a folder, not a file");
   }
   if (!S_ISREG(info.st_mode)) {
-    error = "the firmware file " + Quoted(firmware) + " is not a regular file";
-    return false;
+    return Status::Failure("the firmware file " + Quoted(firmware) + " is not a regular file");
   }
   fileName_ = firmware.filename().string();
   fileSize_ = static_cast<uint64_t>(info.st_size);
   if (::mkdir(ServedDirectory().c_str(), 0700) != 0) {
-    error = "cannot create the folder " + Quoted(ServedDirectory()) + Because();
-    return false;
+    return Status::FromErrno("cannot create the folder " + Quoted(ServedDirectory()));
   }
   const std::filesystem::path staged = StagedFile();
   // The descriptor's own file, so that the file checked above is the one staged.
@@ -173,30 +159,27 @@ bool CFirmwareStaging::Stage(int source, const std::filesystem::path& firmware,
     // Another file system, or a file the user may not link (protected_hardlinks).
     UniqueFd copy(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!copy.Valid() || !CopyAll(source, copy.Get()) || ::close(copy.Release()) != 0) {
-      error = "cannot copy the firmware file " + Quoted(firmware) + " to " +
-              Quoted(ServedDirectory()) + Because();
-      return false;
+      return Status::FromErrno("cannot copy the firmware file " + Quoted(firmware) + " to " +
+                               Quoted(ServedDirectory()));
     }
   }
   struct stat stagedInfo {};
   if (::stat(staged.c_str(), &stagedInfo) != 0 ||
       static_cast<uint64_t>(stagedInfo.st_size) != fileSize_) {
-    error = "the copy of " + Quoted(firmware) + " in " + Quoted(ServedDirectory()) +
-            " does not have the file's " + std::to_string(fileSize_) + " bytes";
-    return false;
+    return Status::Failure("the copy of " + Quoted(firmware) + " in " + Quoted(ServedDirectory()) +
+                           " does not have the file's " + std::to_string(fileSize_) + " bytes");
   }
-  return true;
+  return {};
 }
 
-bool CFirmwareStaging::WriteSettings(const ServerSettings& settings, std::string& error) const {
+Status CFirmwareStaging::WriteSettings(const ServerSettings& settings) const {
   const std::filesystem::path file = SettingsFile();
   Status written = WriteIniValue("SERVER", "Directory", ServedDirectory().string(), file);
   if (written) written = WriteIniValue("SERVER", "Port", std::to_string(settings.port), file);
   if (written && !settings.addresses.empty()) {
     written = WriteIniValue("SERVER", "Address", JoinAddresses(settings.addresses), file);
   }
-  if (!written) error = "cannot write the file server's settings: " + written.reason();
-  return written.ok();
+  return written.Within("cannot write the file server's settings");
 }
 
 std::string CFirmwareStaging::ServerParameters() const {

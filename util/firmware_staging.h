@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/status.h"
+
 class CFirmwareStaging {
  public:
   struct ServerSettings {
@@ -46,16 +48,14 @@ class CFirmwareStaging {
   static constexpr std::string_view kServerPidFileName = "FileServer.pid";
 
   // Stages `firmware` below the program's private runtime directory (see
-  // PrivateRuntimeDirectory). nullptr on failure, with `error` set to one
-  // line that names the file or folder and what failed.
-  static std::unique_ptr<CFirmwareStaging> Create(const std::filesystem::path& firmware,
-                                                  const ServerSettings& settings,
-                                                  std::string& error);
+  // PrivateRuntimeDirectory). A failure names the file or folder and says
+  // what failed.
+  static Result<std::unique_ptr<CFirmwareStaging>> Create(const std::filesystem::path& firmware,
+                                                          const ServerSettings& settings);
   // The same below `runtimeDirectory`, which must exist.
-  static std::unique_ptr<CFirmwareStaging> Create(const std::filesystem::path& firmware,
-                                                  const ServerSettings& settings,
-                                                  const std::filesystem::path& runtimeDirectory,
-                                                  std::string& error);
+  static Result<std::unique_ptr<CFirmwareStaging>> Create(
+      const std::filesystem::path& firmware, const ServerSettings& settings,
+      const std::filesystem::path& runtimeDirectory);
 
   // Removes the directories below `runtimeDirectory` that upgrades of
   // processes no longer running left, and ends the servers they name.
@@ -81,8 +81,8 @@ class CFirmwareStaging {
 
  private:
   explicit CFirmwareStaging(std::filesystem::path directory);
-  bool Stage(int source, const std::filesystem::path& firmware, std::string& error);
-  bool WriteSettings(const ServerSettings& settings, std::string& error) const;
+  Status Stage(int source, const std::filesystem::path& firmware);
+  Status WriteSettings(const ServerSettings& settings) const;
 
   std::filesystem::path directory_;
   std::string fileName_;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,10 +15,6 @@
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
-
-void SetError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
 
 // The check of MakePrivateDirectory, on a folder opened without following a
 // link; "" when it passes.
@@ -34,15 +29,13 @@ std::string PrivateDirectoryFault(const std::filesystem::path& directory) {
 
 }  // namespace
 
-bool MakePrivateDirectory(const std::filesystem::path& directory, std::string* error) {
+Status MakePrivateDirectory(const std::filesystem::path& directory) {
   if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetError(error, "cannot make the folder " + Quoted(directory) + ": " + std::strerror(errno));
-    return false;
+    return Status::FromErrno("cannot make the folder " + Quoted(directory));
   }
   std::string fault = PrivateDirectoryFault(directory);
-  if (fault.empty()) return true;
-  SetError(error, std::move(fault));
-  return false;
+  if (fault.empty()) return {};
+  return Status::Failure(std::move(fault));
 }
 
 std::filesystem::path TemporaryDirectory() {
@@ -65,18 +58,18 @@ std::optional<std::filesystem::path> SessionRuntimeDirectory() {
   return std::filesystem::path(runtime);
 }
 
-std::optional<std::filesystem::path> PrivateRuntimeDirectory(std::string* error) {
+Result<std::filesystem::path> PrivateRuntimeDirectory() {
   if (const auto session = SessionRuntimeDirectory()) {
     const std::filesystem::path directory = *session / APP_PROGRAM_NAME;
+    // A session folder that does not do is passed over for the fallback.
     if (MakePrivateDirectory(directory)) return directory;
   }
   const std::filesystem::path directory = FallbackRuntimeDirectory();
-  std::string why;
-  if (MakePrivateDirectory(directory, &why)) return directory;
-  SetError(error, "no private folder for the program's scratch files: " + why +
-                      "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or have that "
-                      "folder removed");
-  return std::nullopt;
+  const Status made = MakePrivateDirectory(directory);
+  if (made) return directory;
+  return Status::Failure("no private folder for the program's scratch files: " + made.reason() +
+                         "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or have "
+                         "that folder removed");
 }
 
 void RemovePrivateRuntimeDirectoryIfEmpty() {

@@ -16,10 +16,12 @@
 #include <optional>
 #include <string>
 
-// Makes `directory` with mode 0700 when it is missing; true when it is then a
-// directory (not a link) of the calling user that no one else may enter.
-// Otherwise false, with `error` (when given) set to one line that says why.
-bool MakePrivateDirectory(const std::filesystem::path& directory, std::string* error = nullptr);
+#include "util/status.h"
+
+// Makes `directory` with mode 0700 when it is missing; success when it is
+// then a directory (not a link) of the calling user that no one else may
+// enter, else a failure that says why.
+Status MakePrivateDirectory(const std::filesystem::path& directory);
 
 // The system's temporary directory, "/tmp" when it cannot be had.
 std::filesystem::path TemporaryDirectory();
@@ -31,10 +33,9 @@ std::optional<std::filesystem::path> SessionRuntimeDirectory();
 // a session runtime folder, whether it can be had or not.
 std::filesystem::path FallbackRuntimeDirectory();
 
-// The private runtime folder, made when missing. nullopt when it cannot be
-// had, with `error` (when given) set to one line for the user that says why
-// and what to do.
-std::optional<std::filesystem::path> PrivateRuntimeDirectory(std::string* error = nullptr);
+// The private runtime folder, made when missing. When it cannot be had, the
+// failure says why and what to do, in one line for the user.
+Result<std::filesystem::path> PrivateRuntimeDirectory();
 
 // Removes the private runtime folder when it is empty; at the end of a run.
 void RemovePrivateRuntimeDirectoryIfEmpty();

@@ -38,7 +38,13 @@ CSingleInstanceLock::CSingleInstanceLock(std::string_view name) : path_(LockPath
   const bool inSession = SessionRuntimeDirectory().has_value();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // Made again on each attempt: a holder that just let go may have removed it.
-    if (!inSession && !PrivateRuntimeDirectory(&error_)) return;
+    if (!inSession) {
+      const Result<fs::path> directory = PrivateRuntimeDirectory();
+      if (!directory) {
+        error_ = directory.reason();
+        return;
+      }
+    }
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
       if (errno == ENOENT) continue;

@@ -518,10 +518,10 @@ class StagedFirmwareTest : public ::testing::Test {
     temp_.Write("Downloads/fw-2.1.bin", firmware_);
     temp_.Write("Downloads/bank-statement.pdf", "private\n");
     fs::create_directory(temp_.path() / "runtime");
-    std::string error;
-    staging_ = CFirmwareStaging::Create(temp_.path() / "Downloads/fw-2.1.bin", {0, {"127.0.0.1"}},
-                                        temp_.path() / "runtime", error);
-    ASSERT_TRUE(staging_) << error;
+    auto staged = CFirmwareStaging::Create(temp_.path() / "Downloads/fw-2.1.bin",
+                                           {0, {"127.0.0.1"}}, temp_.path() / "runtime");
+    ASSERT_TRUE(staged) << staged.reason();
+    staging_ = std::move(*staged);
   }
 
   // Starts `program` (by default the built one) through `prefix` with
@@ -684,12 +684,12 @@ class ServerLifeTest : public ::testing::Test {
   std::unique_ptr<CChildProcess> StartListening(
       const std::function<std::vector<std::string>(uint16_t)>& arguments) {
     for (uint16_t port = 17100; port < 17200; ++port) {
-      std::string error;
-      auto server = CChildProcess::Start(arguments(port), "/", error);
-      if (!server) {
-        ADD_FAILURE() << error;
+      auto started = CChildProcess::Start(arguments(port), "/");
+      if (!started) {
+        ADD_FAILURE() << started.reason();
         return nullptr;
       }
+      std::unique_ptr<CChildProcess> server = std::move(*started);
       const std::optional<std::string> line = server->ReadLine(10s);
       if (line == "FileServer: listening on UDP 127.0.0.1:" + std::to_string(port)) return server;
       if (!line || line->find("Address already in use") == std::string::npos) {
@@ -762,11 +762,11 @@ TEST_F(ServerLifeTest, EndsWithTheProgramThatStartedIt) {
 }
 
 TEST_F(ServerLifeTest, AStarterGoneBeforeItStartsEndsItAtOnce) {
-  std::string error;
   // Process 1 is not its parent: as if its starter had ended already.
-  auto server = CChildProcess::Start(
-      {FILESERVER_PATH, "--config", Settings(17099).string(), "--parent", "1"}, "/", error);
-  ASSERT_TRUE(server) << error;
+  auto started = CChildProcess::Start(
+      {FILESERVER_PATH, "--config", Settings(17099).string(), "--parent", "1"}, "/");
+  ASSERT_TRUE(started) << started.reason();
+  const std::unique_ptr<CChildProcess>& server = *started;
   EXPECT_EQ(server->ReadLine(10s), "FileServer: the program that started it has ended");
   EXPECT_EQ(server->ReadLine(10s), std::nullopt);
   int status = 0;
@@ -810,14 +810,13 @@ TEST_F(ServerLifeTest, WithTheCapabilityOnlyPort69IsBoundAndTheCapabilityDropped
   const auto start = [&](uint16_t port) {
     const fs::path ini = Settings(port);
     fs::permissions(ini, fs::perms::owner_all | fs::perms::others_read);
-    std::string error;
-    auto server = CChildProcess::Start(
+    auto started = CChildProcess::Start(
         {"/usr/bin/unshare", "-n", "/bin/sh", "-c",
          "ip link set lo up && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"",
          "sh", program.string(), "--config", ini.string()},
-        "/", error);
-    EXPECT_TRUE(server) << error;
-    return server;
+        "/");
+    EXPECT_TRUE(started) << started.reason();
+    return started ? std::move(*started) : std::unique_ptr<CChildProcess>();
   };
 
   auto server = start(69);

@@ -31,8 +31,13 @@ class TftpFetcherTest : public ::testing::Test {
     std::string error;
     for (uint16_t candidate = 17169; candidate < 17269 && !server_; ++candidate) {
       UniqueFd directory(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      server_ = TftpServer::Create(std::move(directory), {loopback}, candidate,
-                                   Transfer::Timing{std::chrono::milliseconds(200), 3}, error);
+      auto created = TftpServer::Create(std::move(directory), {loopback}, candidate,
+                                        Transfer::Timing{std::chrono::milliseconds(200), 3});
+      if (created) {
+        server_ = std::move(*created);
+      } else {
+        error = created.reason();
+      }
       port_ = candidate;
     }
     ASSERT_TRUE(server_) << error;

@@ -35,10 +35,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 std::unique_ptr<CChildProcess> StartShell(const std::string& script,
                                           const fs::path& directory = "/") {
-  std::string error;
-  auto child = CChildProcess::Start({"/bin/sh", "-c", script}, directory, error);
-  EXPECT_TRUE(child) << error;
-  return child;
+  auto child = CChildProcess::Start({"/bin/sh", "-c", script}, directory);
+  EXPECT_TRUE(child) << child.reason();
+  return child ? std::move(*child) : nullptr;
 }
 
 // The real user id in /proc/PID/status, as text.
@@ -73,11 +72,13 @@ TEST(ChildProcess, ItsOutputAndErrorComeInOrderThroughItsOwnPipe) {
 }
 
 TEST(ChildProcess, AProgramThatCannotRunIsOneLineAndNoProcess) {
-  std::string error;
-  EXPECT_FALSE(CChildProcess::Start({"/nonexistent/FileServer"}, "/", error));
-  EXPECT_EQ(error, "cannot start /nonexistent/FileServer: No such file or directory");
-  EXPECT_FALSE(CChildProcess::Start({"/bin/true"}, "/nonexistent-folder", error));
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  const auto missing = CChildProcess::Start({"/nonexistent/FileServer"}, "/");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.reason(), "cannot start /nonexistent/FileServer: No such file or directory");
+  const auto nowhere = CChildProcess::Start({"/bin/true"}, "/nonexistent-folder");
+  EXPECT_FALSE(nowhere);
+  EXPECT_NE(nowhere.reason().find("No such file or directory"), std::string::npos)
+      << nowhere.reason();
   // Nothing was left to reap.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
 }

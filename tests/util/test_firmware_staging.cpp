@@ -79,17 +79,17 @@ class FirmwareStagingTest : public ::testing::Test {
   fs::path runtime_;
   fs::path firmware_;
   CFirmwareStaging::ServerSettings settings_{16969, {"10.77.0.1", "192.168.8.2"}};
-  std::string error_;
 };
 
 TEST_F(FirmwareStagingTest, OnOneFileSystemThePrivateFolderHoldsAHardLinkOfTheFileOnly) {
   const char* previous = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = previous != nullptr ? previous : "";
   ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  auto staging = CFirmwareStaging::Create(firmware_, settings_, error_);
+  auto staged = CFirmwareStaging::Create(firmware_, settings_);
   previous != nullptr ? ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1)
                       : ::unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_TRUE(staging) << error_;
+  ASSERT_TRUE(staged) << staged.reason();
+  std::unique_ptr<CFirmwareStaging> staging = std::move(*staged);
 
   // In the program's private runtime folder, as the scratch database is.
   EXPECT_EQ(staging->Directory().parent_path(), runtime_ / APP_PROGRAM_NAME);
@@ -123,13 +123,12 @@ TEST_F(FirmwareStagingTest, OnOneFileSystemThePrivateFolderHoldsAHardLinkOfTheFi
 // pid file, never by name) and removes the folder; the folders of runs that
 // go on are left alone.
 TEST_F(FirmwareStagingTest, TheNextStagingRemovesWhatADeadRunLeft) {
-  std::string error;
-  auto server = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/", error);
-  ASSERT_TRUE(server) << error;
-  ASSERT_EQ(server->ReadLine(std::chrono::seconds(10)), "ready");
-  auto bystander = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/", error);
-  ASSERT_TRUE(bystander) << error;
-  ASSERT_EQ(bystander->ReadLine(std::chrono::seconds(10)), "ready");
+  auto server = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/");
+  ASSERT_TRUE(server) << server.reason();
+  ASSERT_EQ((*server)->ReadLine(std::chrono::seconds(10)), "ready");
+  auto bystander = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/");
+  ASSERT_TRUE(bystander) << bystander.reason();
+  ASSERT_EQ((*bystander)->ReadLine(std::chrono::seconds(10)), "ready");
   const auto self = IdentifyProcess(::getpid());
   ASSERT_TRUE(self);
   // A dead owner: this process's number with another start time.
@@ -141,23 +140,24 @@ TEST_F(FirmwareStagingTest, TheNextStagingRemovesWhatADeadRunLeft) {
     fs::create_directories(runtime_ / name / "firmware");
   }
   ASSERT_TRUE(WritePidFile(runtime_ / ("upgrade-" + dead + "-aaaaaa") / "FileServer.pid",
-                           server->Identity()));
+                           (*server)->Identity()));
   // The number of a process that is not the recorded one.
-  const ProcessIdentity reused{bystander->Identity().pid, bystander->Identity().startTime + 1};
+  const ProcessIdentity reused{(*bystander)->Identity().pid,
+                               (*bystander)->Identity().startTime + 1};
   ASSERT_TRUE(WritePidFile(runtime_ / ("upgrade-" + dead + "-bbbbbb") / "FileServer.pid", reused));
   fs::create_directories(temp_.path() / "elsewhere");
   fs::create_directory_symlink(temp_.path() / "elsewhere", runtime_ / "upgrade-link");
 
-  auto staging = CFirmwareStaging::Create(firmware_, settings_, runtime_, error_);
-  ASSERT_TRUE(staging) << error_;
-  EXPECT_TRUE(staging->Directory().filename().string().starts_with("upgrade-" + alive + "-"))
-      << staging->Directory();
+  auto staging = CFirmwareStaging::Create(firmware_, settings_, runtime_);
+  ASSERT_TRUE(staging) << staging.reason();
+  EXPECT_TRUE((*staging)->Directory().filename().string().starts_with("upgrade-" + alive + "-"))
+      << (*staging)->Directory();
   EXPECT_EQ(Entries(runtime_),
             (std::set<std::string>{"upgrade-" + alive + "-cccccc", "other", "upgrade-link",
-                                   staging->Directory().filename().string()}));
+                                   (*staging)->Directory().filename().string()}));
   EXPECT_TRUE(fs::is_directory(temp_.path() / "elsewhere"));
-  EXPECT_FALSE(IsRunning(server->Identity())) << "the dead run's server still runs";
-  EXPECT_FALSE(bystander->HasEnded()) << "a process whose number was reused was ended";
+  EXPECT_FALSE(IsRunning((*server)->Identity())) << "the dead run's server still runs";
+  EXPECT_FALSE((*bystander)->HasEnded()) << "a process whose number was reused was ended";
 }
 
 TEST_F(FirmwareStagingTest, FromAnotherFileSystemTheFileIsCopied) {
@@ -170,10 +170,11 @@ TEST_F(FirmwareStagingTest, FromAnotherFileSystemTheFileIsCopied) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   const bool sameFileSystem = StatOf(source).st_dev == StatOf(runtime_).st_dev;
 
-  auto staging = CFirmwareStaging::Create(source, {}, runtime_, error_);
+  auto staged = CFirmwareStaging::Create(source, {}, runtime_);
   fs::remove_all(pattern);
   if (sameFileSystem) GTEST_SKIP() << "/dev/shm and the temporary folder share a file system";
-  ASSERT_TRUE(staging) << error_;
+  ASSERT_TRUE(staged) << staged.reason();
+  const std::unique_ptr<CFirmwareStaging>& staging = *staged;
   EXPECT_FALSE(staging->IsLinked());
   EXPECT_EQ(Entries(staging->ServedDirectory()), std::set<std::string>{"fw.BIN"});
   EXPECT_EQ(staging->FileSize(), bytes.size());
@@ -200,10 +201,10 @@ TEST_P(StagingRefusal, SaysWhatFailedAndLeavesNothing) {
   const RefusalCase& c = GetParam();
   ::mkfifo((temp_.path() / "Downloads/pipe.bin").c_str(), 0600);
   temp_.Write("not-a-folder", "");
-  const auto staging = CFirmwareStaging::Create(temp_.path() / c.firmware, c.settings,
-                                                temp_.path() / c.runtime, error_);
+  const auto staging =
+      CFirmwareStaging::Create(temp_.path() / c.firmware, c.settings, temp_.path() / c.runtime);
   EXPECT_FALSE(staging);
-  EXPECT_NE(error_.find(c.error), std::string::npos) << error_;
+  EXPECT_NE(staging.reason().find(c.error), std::string::npos) << staging.reason();
   EXPECT_TRUE(fs::is_empty(runtime_));
 }
 
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "runtime",
                                   {},
                                   "cannot open the firmware file \""},
-                      RefusalCase{"Folder", "Downloads", "runtime", {}, "is not a regular file"},
+                      RefusalCase{"Folder", "Downloads", "runtime", {}, "is a folder, not a file"},
                       RefusalCase{
                           "Fifo", "Downloads/pipe.bin", "runtime", {}, "is not a regular file"},
                       RefusalCase{"RuntimeIsAFile",
@@ -240,8 +241,8 @@ TEST_F(FirmwareStagingTest, AnUnwritableRuntimeFolderIsAClearError) {
   // Root writes anywhere: the attempt runs as another user.
   const std::string error = InChild([&] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string();
-    std::string text;
-    return CFirmwareStaging::Create(firmware_, {}, runtime_, text) ? "staged" : text;
+    const auto staged = CFirmwareStaging::Create(firmware_, {}, runtime_);
+    return staged ? std::string("staged") : staged.reason();
   });
   EXPECT_EQ(error, "cannot create a private folder for the firmware in \"" + runtime_.string() +
                        "\": Permission denied");
@@ -267,24 +268,24 @@ TEST_P(StagingHalfWay, RemovesWhatItMade) {
         ::mount("tmpfs", runtime_.c_str(), "tmpfs", 0, c.mountOptions) != 0) {
       return "<no mount>";
     }
-    std::string text;
-    if (CFirmwareStaging::Create(firmware_, settings_, runtime_, text)) return "staged";
-    return text + (fs::is_empty(runtime_) ? "" : " <left behind>");
+    const auto staged = CFirmwareStaging::Create(firmware_, settings_, runtime_);
+    if (staged) return "staged";
+    return staged.reason() + (fs::is_empty(runtime_) ? "" : " <left behind>");
   });
   if (result == "<no mount>") GTEST_SKIP() << "cannot mount a tmpfs here";
   EXPECT_NE(result.find(c.error), std::string::npos) << result;
   EXPECT_EQ(result.find("<left behind>"), std::string::npos) << result;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StagingHalfWay,
-                         ::testing::Values(
-                             // The copy stops with the file system full.
-                             HalfWayCase{"CopyRunsOutOfSpace", "size=64k,mode=0700",
-                                         "cannot copy the firmware file \""},
-                             // Root, the private folder, firmware/ and the copy: no inode is left
-                             // for the settings file.
-                             HalfWayCase{"SettingsCannotBeWritten", "nr_inodes=4,mode=0700",
-                                         "cannot write the file server's settings in \""}),
-                         [](const auto& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagingHalfWay,
+    ::testing::Values(
+        // The copy stops with the file system full.
+        HalfWayCase{"CopyRunsOutOfSpace", "size=64k,mode=0700", "cannot copy the firmware file \""},
+        // Root, the private folder, firmware/ and the copy: no inode is left
+        // for the settings file.
+        HalfWayCase{"SettingsCannotBeWritten", "nr_inodes=4,mode=0700",
+                    "cannot write the file server's settings: cannot write beside \""}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 }  // namespace

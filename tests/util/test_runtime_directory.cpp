@@ -39,6 +39,12 @@ class RuntimeDirectory : public ::testing::Test {
   fs::path Fallback() const {
     return temp_.path() / (std::string(APP_PROGRAM_NAME) + "-" + std::to_string(::geteuid()));
   }
+  // The private runtime folder, or its failure's reason as a path that
+  // matches no folder.
+  static fs::path Made() {
+    const Result<fs::path> made = PrivateRuntimeDirectory();
+    return made ? *made : fs::path("<" + made.reason() + ">");
+  }
 
   static void Save(const char* name, std::optional<std::string>& saved) {
     if (const char* value = std::getenv(name)) saved = value;
@@ -61,27 +67,26 @@ class RuntimeDirectory : public ::testing::Test {
 TEST_F(RuntimeDirectory, TheSessionFolderIsUsedOnlyWhenItIsTheUsersOwn) {
   fs::create_directory(temp_.path() / "session");
   ::setenv("XDG_RUNTIME_DIR", (temp_.path() / "session").c_str(), 1);
-  EXPECT_EQ(PrivateRuntimeDirectory(), temp_.path() / "session" / APP_PROGRAM_NAME);
+  EXPECT_EQ(Made(), temp_.path() / "session" / APP_PROGRAM_NAME);
   // A relative or missing folder is no session folder.
   for (const char* value : {"session", "/nonexistent-runtime-folder"}) {
     ::setenv("XDG_RUNTIME_DIR", value, 1);
-    EXPECT_EQ(PrivateRuntimeDirectory(), Fallback()) << value;
+    EXPECT_EQ(Made(), Fallback()) << value;
   }
   if (::geteuid() != 0) return;
   ASSERT_EQ(::chown((temp_.path() / "session").c_str(), 65534, 65534), 0);
   ::setenv("XDG_RUNTIME_DIR", (temp_.path() / "session").c_str(), 1);
-  EXPECT_EQ(PrivateRuntimeDirectory(), Fallback()) << "another user's session folder was used";
+  EXPECT_EQ(Made(), Fallback()) << "another user's session folder was used";
 }
 
 TEST_F(RuntimeDirectory, WithoutASessionFolderAPrivateFolderIsMade) {
-  std::string error;
-  ASSERT_EQ(PrivateRuntimeDirectory(&error), Fallback()) << error;
+  ASSERT_EQ(Made(), Fallback());
   const struct stat info = StatOf(Fallback());
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0700u);
   EXPECT_EQ(info.st_uid, ::geteuid());
   // Made once, then found again.
-  EXPECT_EQ(PrivateRuntimeDirectory(&error), Fallback()) << error;
+  EXPECT_EQ(Made(), Fallback());
   RemovePrivateRuntimeDirectoryIfEmpty();
   EXPECT_FALSE(fs::exists(Fallback()));
 }
@@ -120,8 +125,9 @@ TEST_P(UntrustedFolder, IsNeitherUsedNorChangedAndTheReasonSaysWhatToDo) {
   if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
   Prepare(c.label);
   const struct stat before = StatOf(Fallback());
-  std::string error;
-  EXPECT_EQ(PrivateRuntimeDirectory(&error), std::nullopt);
+  const Result<fs::path> made = PrivateRuntimeDirectory();
+  EXPECT_FALSE(made);
+  const std::string& error = made.reason();
   EXPECT_NE(error.find("\"" + Fallback().string() + "\" " + c.reason), std::string::npos) << error;
   EXPECT_NE(error.find("set XDG_RUNTIME_DIR to a folder of your own"), std::string::npos) << error;
 
