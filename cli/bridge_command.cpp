@@ -17,6 +17,7 @@
 #include "operations/site_survey.h"
 #include "protocol/datagram.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 
@@ -189,7 +190,10 @@ int RunBridge(const CommandCall& call) {
   }
   const IpSettingsTexts texts{addresses[0], addresses[1], addresses[2], addresses[3], addresses[4]};
   std::vector<std::string> storedIps;
-  if (!session.store().GetAllIps(storedIps)) storedIps.clear();
+  if (const Status read = session.store().GetAllIps(storedIps); !read) {
+    LogWarning(read, "cannot read the addresses of the stored devices");
+    storedIps.clear();
+  }
   IpBytes currentIp{};
   std::copy(std::begin(record.ip), std::end(record.ip), currentIp.begin());
   CheckResult check = CheckBridgeLink(settings.link, record.ap_type);

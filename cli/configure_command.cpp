@@ -10,6 +10,7 @@
 #include "cli/configure_options.h"
 #include "protocol/datagram.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ int RunConfigure(const CommandCall& call) {
   if (!command.Open(macs)) return command.ExitStatus();
   CCommandSession& session = command.session();
   std::vector<std::string> storedIps;
-  if (!session.store().GetAllIps(storedIps)) storedIps.clear();
+  if (const Status read = session.store().GetAllIps(storedIps); !read) {
+    LogWarning(read, "cannot read the addresses of the stored devices");
+    storedIps.clear();
+  }
 
   std::vector<ConfigurePlan> plans;
   bool refused = false;

@@ -11,6 +11,7 @@
 #include "operations/bridge_operation.h"
 #include "store/device_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 constexpr int kStepTop = CConfigFormDlg::kTitleHeight + 8;
@@ -113,7 +114,10 @@ void CBridgeConfigDlg::OnNext() {
     case kIpStep: {
       std::vector<std::string> storedIps;
       // A store that cannot be read knows no address in use.
-      if (!services_.store.GetAllIps(storedIps)) storedIps.clear();
+      if (const Status read = services_.store.GetAllIps(storedIps); !read) {
+        LogWarning(read, "cannot read the addresses of the stored devices");
+        storedIps.clear();
+      }
       if (!ip_->Next(IpOf(device_), storedIps, settings_.ip)) return;
       ShowStep(kFinishStep);
       break;

@@ -10,6 +10,7 @@
 #include "pages/page_services.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 // The widths fit the grid with room for its vertical scroll bar, so the
@@ -51,7 +52,15 @@ void CBridgeDlg::OpenWizard(const std::string& mac) {
   ap_info_stu device{};
   // A device gone from the store since the list was read has nothing to
   // bridge; the reload drops its row.
-  if (!services_.Store().GetDevice(mac, device) || device.mac[0] == '\0') return;
+  if (const Status read = services_.Store().GetDevice(mac, device); !read) {
+    LogWarning(read, "cannot read " + mac + " from the device list");
+    ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                       Tr("The device cannot be read from the device list: %s")
+                           .replace(QStringLiteral("%s"), QString::fromStdString(read.reason())),
+                       true});
+    return;
+  }
+  if (device.mac[0] == '\0') return;
   if (!ModeSwitchAllowsBridge(device.mode_btn_status)) {
     ShowMessage(this, {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
                        Tr(kModeSwitchMessage)});

@@ -2,12 +2,15 @@
 
 #include "app/application_app.h"
 #include "app/page_ids.h"
+#include "controls/message_box.h"
 #include "forms/management/management_config_dlg.h"
 #include "i18n/text_key.h"
+#include "i18n/window_translation.h"
 #include "operations/management_save.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 // The widths fit the grid with room for its vertical scroll bar, so the
@@ -48,9 +51,17 @@ void CManagementDlg::OpenConfiguration(int row) {
   const ap_info_stu* shown = RowRecord(row);
   if (!shown) return;
   const DeviceTarget target = TargetOf(*shown);
-  // A device whose row is gone from the store opens as the all-zero record.
+  // A device whose row is gone from the store opens as the all-zero record;
+  // one that cannot be read is not opened at all.
   ap_info_stu device{};
-  if (!services_.Store().GetDevice(target.mac, device)) device = ap_info_stu{};
+  if (const Status read = services_.Store().GetDevice(target.mac, device); !read) {
+    LogWarning(read, "cannot read " + target.mac + " from the device list");
+    ShowMessage(this, {MessageIcon::kExclamation, QString(),
+                       Tr("The device cannot be read from the device list: %s")
+                           .replace(QStringLiteral("%s"), QString::fromStdString(read.reason())),
+                       true});
+    return;
+  }
 
   CSqlManagement* store = &services_.Store();
   CDeviceEngine* engine = &services_.Engine();
@@ -58,7 +69,11 @@ void CManagementDlg::OpenConfiguration(int row) {
       app_, device, target,
       [store] {
         std::vector<std::string> ips;
-        if (!store->GetAllIps(ips)) ips.clear();
+        if (const Status read = store->GetAllIps(ips); !read) {
+          // The checks then know no address in use but those of the form.
+          LogWarning(read, "cannot read the addresses of the stored devices");
+          ips.clear();
+        }
         return ips;
       },
       [this, engine](const ManagementConfiguration& configuration) {

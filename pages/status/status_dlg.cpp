@@ -26,6 +26,7 @@
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "store/sql_management.h"
+#include "util/log.h"
 
 namespace {
 constexpr ListColumn kStatusColumns[] = {
@@ -187,7 +188,10 @@ void CStatusDlg::Warn(const char* key) {
 
 ap_info_stu CStatusDlg::FirstSelectedRecord(const std::vector<DeviceTarget>& selection) const {
   ap_info_stu record{};
-  if (!services_.Store().GetDevice(selection.front().mac, record)) record = ap_info_stu{};
+  if (const Status read = services_.Store().GetDevice(selection.front().mac, record); !read) {
+    LogWarning(read, "cannot read " + selection.front().mac + " from the device list");
+    record = ap_info_stu{};
+  }
   return record;
 }
 

@@ -258,6 +258,18 @@ class TestManagement : public QObject {
     QVERIFY(bed_->Sent().empty());
   }
 
+  // A device the store cannot read is not opened: the box says why.
+  void anUnreadableDeviceIsNotOpened() {
+    MessageLog messages;
+    QVERIFY(bed_->Store().ExecuteSql("DROP TABLE ap_info"));
+    page_->Grid()->ClickCell(RowOf(1), CManagementDlg::kOperateColumn);
+    QCOMPARE(messages.Texts(),
+             QStringList{QStringLiteral(
+                 "The device cannot be read from the device list: no such table: ap_info")});
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(bed_->Sent().empty());
+  }
+
   void vlanRowsByModelGreyedOutsideApMode() {
     struct Case {
       uint16_t model;
