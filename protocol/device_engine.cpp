@@ -146,8 +146,8 @@ Status CDeviceEngine::StartLocked() {
   }
   const std::vector<HostNicsInfo> adapters = RefreshAdapters();
   if (LogEventsWanted()) {
-    LogEvent("listening on UDP 9785, 9787 and 9788; " + std::to_string(adapters.size()) +
-             " usable network adapter" + (adapters.size() == 1 ? "" : "s"));
+    LogEvent("started with " + std::to_string(adapters.size()) + " usable network adapter" +
+             (adapters.size() == 1 ? "" : "s"));
   }
   return {};
 }
@@ -384,9 +384,10 @@ bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const u
   }
   if (Status sent = transport_->SendFromAdapter(*local, std::span(datagram.data(), size)); !sent) {
     if (waiting) pending_.Withdraw(*waiting);
-    LogWarning(sent, "not sent: " + CommandText(type, mac, ip));
+    send_warning_.Log(sent, "not sent: " + CommandText(type, mac, ip));
     return false;
   }
+  send_warning_.Clear();
   // The device's part of every exchange is logged as it answers; these
   // come with each announcement and keepalive.
   if (LogEventsWanted() && type != kMsgDiscover && type != kMsgKeepalive) {
@@ -409,12 +410,12 @@ bool CDeviceEngine::SearchDevices() {
       LogEvent("search sent to " + destination);
     }
   }
-  std::lock_guard lock(search_warning_mutex_);
-  if (!failures.empty() && failures != search_warning_) {
-    LogWarning("the search did not go out: " + failures);
+  if (failures.empty()) {
+    search_warning_.Clear();
+    return true;
   }
-  search_warning_ = failures;
-  return failures.empty();
+  search_warning_.Log(Status::Failure(failures), "the search did not go out");
+  return false;
 }
 
 std::vector<HostNicsInfo> CDeviceEngine::RefreshAdapters() {
@@ -498,14 +499,11 @@ void CDeviceEngine::RunRetransmissionPass() {
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,
                                     const std::string& mac) {
   if (result.IsNotFound()) return;
-  std::lock_guard lock(store_warning_mutex_);
   if (result.ok()) {
-    store_warning_.clear();
-    return;
+    store_warning_.Clear();
+  } else {
+    store_warning_.Log(result, "cannot store " + std::string(what) + " of " + mac);
   }
-  if (result.reason() == store_warning_) return;
-  store_warning_ = result.reason();
-  LogWarning(result, "cannot store " + std::string(what) + " of " + mac);
 }
 
 void CDeviceEngine::FollowIpChange(const std::string& mac, const std::string& currentIp,

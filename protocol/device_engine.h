@@ -7,10 +7,10 @@
 // the program only through the device store, which the workers update.
 //
 // Failures the engine goes on after (a store write, a send, a search that
-// could not go out) are logged as warnings with their reason, a store's
-// failure once until the store works again; its work (searches, devices
+// could not go out) are logged as warnings with their reason; its work (searches, devices
 // found and lost, commands sent, answered, resent and given up) is logged as
-// events (util/log.h).
+// events (util/log.h). A failure that repeats (a store, a send or a search
+// failing for the same reason) is logged once until that work succeeds again.
 //
 // Ownership: the engine keeps a reference to the store its creator gives it
 // (the store must outlive the engine) and owns its transport, clock and
@@ -59,6 +59,7 @@
 #include "protocol/pending_list.h"
 #include "protocol/receive_queue.h"
 #include "store/ap_info_stu.h"
+#include "util/log.h"
 #include "util/status.h"
 
 class CSqlManagement;
@@ -202,8 +203,7 @@ class CDeviceEngine {
   void OnScanPage(const QueueRecord& record, const DatagramHeader& header);
   Status StartLocked();
   void StopLocked();
-  // Logs a failed store operation on `mac` with its reason; while the store
-  // keeps failing for the same reason, only the first time. A row that is
+  // Logs a failed store operation on `mac` with its reason. A row that is
   // not there (the device is not stored yet, or no longer) is no failure.
   void NoteStoreResult(const Status& result, std::string_view what, const std::string& mac);
   bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
@@ -221,10 +221,9 @@ class CDeviceEngine {
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};
   std::atomic<bool> scan_complete_{false};
-  std::mutex store_warning_mutex_;
-  std::string store_warning_;  // the reason last logged, until a store operation works
-  std::mutex search_warning_mutex_;
-  std::string search_warning_;  // the same for the searches, which repeat every 3 s
+  CRepeatedWarning store_warning_;
+  CRepeatedWarning search_warning_;
+  CRepeatedWarning send_warning_;
 
   mutable std::mutex counts_mutex_;
   std::map<std::pair<std::string, uint16_t>, std::size_t> acknowledgements_;

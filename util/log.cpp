@@ -64,6 +64,21 @@ void LogEvent(std::string_view line) {
   if (LogEventsWanted()) Write(LogLevel::kEvent, line);
 }
 
+void CRepeatedWarning::Log(const Status& failure, std::string_view context) {
+  if (failure.ok()) return;
+  {
+    std::lock_guard guard(mutex_);
+    if (failure.reason() == last_) return;
+    last_ = failure.reason();
+  }
+  LogWarning(failure, context);
+}
+
+void CRepeatedWarning::Clear() {
+  std::lock_guard guard(mutex_);
+  last_.clear();
+}
+
 std::string EscapedLogText(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());

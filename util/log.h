@@ -21,6 +21,7 @@
 // called under the log's lock, one line at a time, and must not log itself.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -64,3 +65,17 @@ void LogEvent(std::string_view line);
 
 // `text` with its control characters escaped as the log writes them.
 std::string EscapedLogText(std::string_view text);
+
+// A failure that may come many times a second (a store that keeps failing, a
+// network that is down) is logged once for each reason, until Clear says the
+// work succeeded again. Callable from any thread.
+class CRepeatedWarning {
+ public:
+  // Logs "context: reason" unless this reason was the last one logged.
+  void Log(const Status& failure, std::string_view context);
+  void Clear();
+
+ private:
+  std::mutex mutex_;
+  std::string last_;
+};

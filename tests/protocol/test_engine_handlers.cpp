@@ -371,10 +371,14 @@ TEST(EngineLog, FailuresAreWarnedWithTheirReasonAndEventsFollowTheWork) {
       log->Lines(LogLevel::kWarning),
       std::vector<std::string>{"cannot store the report of " + kMacB + ": no such table: ap_info"});
 
-  // Sends that fail say why, and so does a search.
+  // Sends that fail say why, once while they fail for that reason, and so
+  // does a search.
   f.transport->FailSends(true);
   EXPECT_FALSE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
+  EXPECT_FALSE(f.engine->SendToDevice("10.77.1.2", kMsgReboot, {}, kMacB, true));
   EXPECT_FALSE(f.engine->SearchDevices());
+  EXPECT_FALSE(f.engine->SearchDevices());
+  EXPECT_EQ(log->Lines(LogLevel::kWarning).size(), 3u);
   EXPECT_TRUE(log->Has(LogLevel::kWarning, "not sent: reboot to " + kMacA +
                                                " (10.77.1.1): cannot send to 10.77.0.1: the "
                                                "test fails sends"));
