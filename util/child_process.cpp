@@ -110,7 +110,7 @@ Result<std::unique_ptr<CChildProcess>> CChildProcess::Start(
   UniqueFd pidfd(PidfdOpen(child));
   const std::optional<ProcessIdentity> identity = IdentifyProcess(child);
   if (!pidfd.Valid()) {
-    const Status failure = Status::FromErrno("cannot watch " + argv[0]);
+    Status failure = Status::FromErrno("cannot watch " + argv[0]);
     ::kill(child, SIGKILL);
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -117,7 +117,7 @@ Status ReplaceFile(const std::filesystem::path& target, std::string_view bytes, 
   const bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), bytes) &&
                        ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const Status failure = Status::FromErrno("cannot write " + Quoted(target));
+    Status failure = Status::FromErrno("cannot write " + Quoted(target));
     ::unlink(temporary.c_str());
     return failure;
   }
