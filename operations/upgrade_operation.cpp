@@ -53,6 +53,7 @@ class UpgradeMachine {
     for (const DeviceTarget& device : request.devices) {
       if (device.model == request.model) progress_.devices.push_back({device});
     }
+    ends_.assign(progress_.devices.size(), EndSeen::kNotYet);
   }
 
   UpgradeProgress Run() {
@@ -94,6 +95,7 @@ class UpgradeMachine {
     ++second_;
     StepSender();
     if (stop_.stop_requested()) return false;
+    NoteEnds();
     StepTransfer();
     if (progress_.phase == UpgradePhase::kTransfer ? StepPhaseOne() : StepPhaseTwo()) return true;
     Report();
@@ -107,9 +109,14 @@ class UpgradeMachine {
     if (!running && serverChecks_ < kServerChecks) return;
     senderDone_ = true;
     observer_.OnServerChecked(running);
-    for (UpgradeDeviceState& state : progress_.devices) {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      UpgradeDeviceState& state = progress_.devices[i];
       if (stop_.stop_requested()) return;
       state.commanded = true;
+      // A success still stored from an earlier upgrade is not this one's.
+      if (store_.GetDeviceStatus(state.device.mac) == kStatusUpgradeSuccess) {
+        ends_[i] = EndSeen::kEarlierSuccess;
+      }
       store_.ClearUpgradeFail(state.device.mac);
       state.sent =
           engine_.SendToDevice(state.device.ip, kMsgUpgrade, payload_, state.device.mac, true);
@@ -123,7 +130,10 @@ class UpgradeMachine {
         std::all_of(progress_.devices.begin(), progress_.devices.end(), [&](const auto& state) {
           return !state.commanded || EndsTransfer(store_.GetDeviceStatus(state.device.mac));
         });
-    if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled) return;
+    if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled &&
+        !AllSettledOrUnsent()) {
+      return;
+    }
     transferEnded_ = true;
     for (const UpgradeDeviceState& state : progress_.devices) {
       if (state.commanded && store_.IsUpgradeWaiting(state.device.mac)) {
@@ -142,6 +152,11 @@ class UpgradeMachine {
       End(UpgradeEnd::kAllFailed);
       return true;
     }
+    // Nothing left to wait for: no phase two.
+    if (AllEnded()) {
+      End(UpgradeEnd::kFinished);
+      return true;
+    }
     progress_.phase = UpgradePhase::kUpgrading;
     progress_.position = 0;
     progress_.range = static_cast<int>(request_.upgradeLimit.count());
@@ -150,6 +165,10 @@ class UpgradeMachine {
   }
 
   bool StepPhaseTwo() {
+    if (AllEnded()) {
+      End(UpgradeEnd::kFinished);
+      return true;
+    }
     const int seconds = ++progress_.position;
     const int nextSearchAt =
         progress_.range - kLastSearchBeforeEnd - kSearchSpacing * (searchesLeft_ - 1);
@@ -159,6 +178,50 @@ class UpgradeMachine {
     }
     if (seconds < progress_.range) return false;
     End(UpgradeEnd::kFinished);
+    return true;
+  }
+
+  // Each device's end, once its stored status shows it. A device restarts
+  // after its success and is stored "Online" again once it is back, so an
+  // end is kept from the moment it is seen.
+  void NoteEnds() {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      const UpgradeDeviceState& state = progress_.devices[i];
+      if (!state.commanded || ends_[i] == EndSeen::kEnded) continue;
+      const int status = store_.GetDeviceStatus(state.device.mac);
+      if (ends_[i] == EndSeen::kEarlierSuccess) {
+        if (status != kStatusUpgradeSuccess) ends_[i] = EndSeen::kNotYet;
+      } else if (status == kStatusUpgradeSuccess || status == kStatusUpgradeFail) {
+        ends_[i] = EndSeen::kEnded;
+      }
+    }
+  }
+
+  // A device whose upgrade command did not go out has nothing to report.
+  bool Ended(std::size_t i) const {
+    const UpgradeDeviceState& state = progress_.devices[i];
+    return state.commanded && (!state.sent || ends_[i] == EndSeen::kEnded);
+  }
+
+  // Every device has reported the end of its upgrade, or never got it.
+  bool AllEnded() const {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      if (!Ended(i)) return false;
+    }
+    return true;
+  }
+
+  // The transfer has nothing left to wait for: every device has ended, holds
+  // its file ("Upgrade wait"), is gone, or never got the command.
+  bool AllSettledOrUnsent() {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      const UpgradeDeviceState& state = progress_.devices[i];
+      if (!state.commanded || Ended(i)) continue;
+      if (ends_[i] == EndSeen::kEarlierSuccess ||
+          !EndsTransfer(store_.GetDeviceStatus(state.device.mac))) {
+        return false;
+      }
+    }
     return true;
   }
 
@@ -189,6 +252,9 @@ class UpgradeMachine {
   bool serverStarted_ = false;
   CommandPayload payload_;
   UpgradeProgress progress_;
+  // Per device of progress_.
+  enum class EndSeen { kNotYet, kEarlierSuccess, kEnded };
+  std::vector<EndSeen> ends_;
   int second_ = 0;
   int serverChecks_ = 0;
   bool senderDone_ = false;

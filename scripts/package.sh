@@ -42,8 +42,10 @@ echo "depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0; do
   grep -qw "$package" <<<"$depends" || { echo "package: no dependency on $package" >&2; missing=1; }
 done
-grep -qw libcap2-bin <<<"$(dpkg-deb -f "$deb" Recommends)" ||
-  { echo "package: libcap2-bin is not recommended" >&2; missing=1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in libcap2-bin qt6-translations-l10n; do
+  grep -qw "$package" <<<"$recommends" || { echo "package: $package is not recommended" >&2; missing=1; }
+done
 dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_net_bind_service=+ep' ||
   { echo "package: postinst does not give FileServer cap_net_bind_service" >&2; missing=1; }
 [ $missing -eq 0 ] || exit 1

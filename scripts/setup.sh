@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev
   # GUI
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
+  # Qt's own dialogs and menus in the program's language (Chinese)
+  qt6-translations-l10n
   # a CJK font for the Chinese texts (program and skin generator)
   fonts-wqy-microhei
   # Liberation Sans stands in for the skin's default font face, Arial

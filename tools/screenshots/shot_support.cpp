@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,12 @@ void ShowForShot(QWidget& widget, const QPoint& at) {
   if (!QTest::qWaitForWindowExposed(&widget)) CountFailure();
 }
 
+void ShowTipForShot(QWidget& widget) {
+  QToolTip::showText(widget.mapToGlobal(QPoint(widget.width() / 2, widget.height())),
+                     widget.toolTip(), &widget);
+  QTest::qWait(300);
+}
+
 void StoreMadeUpDevices(CSqlManagement& store) {
   const struct {
     uint16_t model;
@@ -106,6 +113,8 @@ void StoreMadeUpDevices(CSqlManagement& store) {
     device.tdmaEn = 1;
     device.secure_mode = static_cast<uint8_t>((i * 2 + 3) % 7);
     device.tx_power = static_cast<uint8_t>(17 + 2 * i);
+    // Every position of the mode switch: Off, AP, Station.
+    device.mode_btn_status = static_cast<uint8_t>(i % 3);
     store.UpsertDevice(device);
   }
 }

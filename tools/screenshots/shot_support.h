@@ -56,6 +56,8 @@ void Save(const ShotContext& context, const QPixmap& picture, const QString& nam
 QPixmap GrabScreenArea(const QRect& area);
 // Shows `widget` at `at` and waits until it is on screen.
 void ShowForShot(QWidget& widget, const QPoint& at);
+// Shows the widget's tip below it, as when the mouse rests on it.
+void ShowTipForShot(QWidget& widget);
 void CountFailure();
 int Failures();
 
