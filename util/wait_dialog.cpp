@@ -11,9 +11,10 @@
 #include "i18n/window_translation.h"
 
 namespace {
-constexpr int kWidth = 396;
+constexpr int kWidth = 440;
 constexpr int kMargin = 11;
-constexpr int kTimeWidth = 110;
+constexpr int kInnerWidth = kWidth - 2 * kMargin;
+constexpr int kTimeWidth = 84;
 }  // namespace
 
 CWaitDlg::CWaitDlg(int seconds, bool searchWanted, int searches, CountdownEngine engine,
@@ -26,19 +27,19 @@ CWaitDlg::CWaitDlg(int seconds, bool searchWanted, int searches, CountdownEngine
       countdown_(seconds, searchWanted, searches, std::move(engine)) {
   setObjectName(QStringLiteral("CWaitDlg"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setFixedSize(kWidth, 70);
+  setFixedSize(kWidth, 68);
   SetDragToMove(true);
   SetFillBackground(true);
   SetBackgroundColour(QColor(242, 242, 242));
 
   waitText_->setObjectName(QStringLiteral("waitText"));
-  waitText_->setGeometry(kMargin, 18, kWidth - 2 * kMargin - kTimeWidth, 20);
+  waitText_->setGeometry(kMargin, 16, kInnerWidth, 20);
   timeLeft_->setObjectName(QStringLiteral("timeLeft"));
-  timeLeft_->setGeometry(kWidth - kMargin - kTimeWidth, 18, kTimeWidth, 20);
+  timeLeft_->setGeometry(kWidth - kMargin - kTimeWidth, 40, kTimeWidth, 20);
   timeLeft_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   progress_->setObjectName(QStringLiteral("1136"));
-  progress_->setGeometry(kMargin, 42, kWidth - 2 * kMargin, 16);
+  progress_->setGeometry(kMargin, 42, kInnerWidth - kTimeWidth - 8, 16);
   progress_->setTextVisible(false);
   progress_->setRange(0, countdown_.TotalTicks());
   progress_->setValue(0);
