@@ -13,6 +13,7 @@
 #include "app/page_factory.h"
 #include "app/shell_services.h"
 #include "app/shutdown_signals.h"
+#include "controls/message_box.h"
 #include "i18n/language.h"
 #include "i18n/qt_translations.h"
 #include "i18n/window_translation.h"
@@ -82,12 +83,23 @@ int RunApplication(int argc, char** argv) {
   // database is gone, so that a copy started meanwhile never finds it half
   // torn down.
   const CSingleInstanceLock instance;
-  if (!instance.IsHeld()) {
-    if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
-      QCoreApplication second(argc, argv);
-      CInstanceChannel::AskRunningCopyToShow();
-    }
+  if (instance.state() == CSingleInstanceLock::State::kHeldElsewhere) {
+    QCoreApplication second(argc, argv);
+    CInstanceChannel::AskRunningCopyToShow();
     return 0;
+  }
+  if (!instance.IsHeld()) {
+    // Without its private folder the program could not keep a second copy
+    // off the device ports, nor its scratch files from other users.
+    QApplication application(argc, argv);
+    LoadLanguage(LanguageDirectory());
+    // Selectable: the folder's name is to be copied.
+    ShowMessage(nullptr,
+                {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
+                 Tr("The program cannot start: %s")
+                     .replace(QStringLiteral("%s"), QString::fromStdString(instance.Error())),
+                 true});
+    return 1;
   }
 
   QApplication application(argc, argv);

@@ -36,8 +36,14 @@ CCommandSession::CCommandSession(CDeviceEngine& engine, CSqlManagement& store, s
 bool CCommandSession::Start() {
   const AppSettings settings = ReadAppSettings();
   if (!engine_.Start(settings.retransmission_interval, settings.retransmission_max)) {
-    err_ << "devicectl: cannot open the device ports 9785 to 9788 (is another program using "
-            "them?)\n";
+    const std::vector<uint16_t> ports = engine_.PortsInUse();
+    if (ports.empty()) {
+      err_ << "devicectl: cannot open the device ports 9785 to 9788\n";
+    } else {
+      err_ << "devicectl:";
+      for (const std::string& sentence : PortsInUseText(ports)) err_ << " " << sentence;
+      err_ << "\n";
+    }
     return false;
   }
   interval_ = std::max(settings.retransmission_interval, kMinRetransmissionInterval);
@@ -47,10 +53,11 @@ bool CCommandSession::Start() {
 
 void CCommandSession::Search(std::chrono::seconds limit, const std::function<bool()>& enough) {
   // Forget what only announced itself and the rows of devices gone, then
-  // search.
+  // search, reading every device that answers afresh.
   engine_.ReleaseAnnounced();
   engine_.DropAnnounced();
   engine_.PurgeStale();
+  engine_.RequestFreshReports();
   engine_.SearchDevices();
   CEngineClock& clock = engine_.Clock();
   const auto end = clock.Now() + limit;
@@ -107,7 +114,8 @@ void CCommandSession::PrintResult(const DeviceTarget& device, const std::string&
 
 int CCommandSession::ExitStatus() const { return failures_ > 0 ? kExitFailure : kExitSuccess; }
 
-bool CDeviceCommand::Open(const std::vector<std::string>& macs) {
+bool CDeviceCommand::Open(const std::vector<std::string>& macs,
+                          std::chrono::seconds minimumSearch) {
   int searchSeconds = kDefaultSearchSeconds;
   if (!ReadNumber(call_.arguments, "--search-seconds", 0, 86400, searchSeconds, call_.err)) {
     openStatus_ = kExitUsage;
@@ -118,8 +126,11 @@ bool CDeviceCommand::Open(const std::vector<std::string>& macs) {
   session_.emplace(call_.resources.engine(), call_.resources.store(), call_.out, call_.err,
                    call_.stop);
   if (!session_->Start()) return false;
+  CEngineClock& clock = session_->engine().Clock();
+  const auto searchStart = clock.Now();
   session_->Search(std::chrono::seconds(searchSeconds), [&] {
-    return std::all_of(macs.begin(), macs.end(),
+    return clock.Now() - searchStart >= minimumSearch &&
+           std::all_of(macs.begin(), macs.end(),
                        [&](const std::string& mac) { return IsStored(session_->store(), mac); });
   });
   if (call_.stop.stop_requested()) {

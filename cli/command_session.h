@@ -74,16 +74,23 @@ class CCommandSession {
   int failures_ = 0;
 };
 
+// How long at least the opening search of a command runs that needs the
+// address of every device on the segment, not only of those named: a second
+// search goes out at 3 s, and devices whose first answer was lost answer it.
+inline constexpr std::chrono::seconds kWholeSegmentSearch{4};
+
 // The opening of every device command: --search-seconds, the devices opened,
-// the engine started, a search until every named device is stored (or the
-// search time is up), and the lookup of each.
+// the engine started, a search until every named device is stored and at
+// least `minimumSearch` has passed (or the search time is up), and the lookup
+// of each.
 class CDeviceCommand {
  public:
   explicit CDeviceCommand(const CommandCall& call) : call_(call) {}
 
   // False when the command ends here (bad usage, the devices or the engine
   // cannot be had, or a stop came during the search); ExitStatus() says how.
-  bool Open(const std::vector<std::string>& macs);
+  bool Open(const std::vector<std::string>& macs,
+            std::chrono::seconds minimumSearch = std::chrono::seconds(0));
 
   CCommandSession& session() { return *session_; }
   const std::vector<CommandTarget>& targets() const { return targets_; }

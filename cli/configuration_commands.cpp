@@ -106,22 +106,41 @@ int RunSetIp(const CommandCall& call) {
     return kExitFailure;
   }
   const auto ip = [&](const char* option) { return ParseIpText(arguments.Value(option)); };
-  const IpRangeSettings settings{ip("--first"),   ip("--last"), ip("--mask"),
-                                 ip("--gateway"), ip("--dns1"), ip("--dns2")};
-  if (const auto shortRange = FindShortRange(settings.first, settings.last, macs.size());
-      shortRange && !arguments.Has("--allow-short-range")) {
+  IpRangeSettings settings{ip("--first"),   ip("--last"), ip("--mask"),
+                           ip("--gateway"), ip("--dns1"), ip("--dns2")};
+  const auto refuseShortRange = [&] {
+    const auto shortRange =
+        FindShortRange(settings.first, settings.last, macs.size(), settings.inUse);
+    if (!shortRange || arguments.Has("--allow-short-range")) return false;
     call.err << "devicectl: " << ShortRangeStatement(*shortRange)
              << " Give --allow-short-range to go on.\n";
-    return kExitFailure;
-  }
+    return true;
+  };
+  // A range short already is refused before the search.
+  if (refuseShortRange()) return kExitFailure;
 
   CDeviceCommand command(call);
-  if (!command.Open(macs)) return command.ExitStatus();
+  // Every device's address is wanted, so that none is given to another.
+  if (!command.Open(macs, kWholeSegmentSearch)) return command.ExitStatus();
   CCommandSession& session = command.session();
   // Addresses go to the devices in the order they were named, found or not.
   std::vector<DeviceTarget> named;
   named.reserve(macs.size());
-  for (const std::string& mac : macs) named.push_back({"", mac, 0});
+  for (const std::string& mac : macs) {
+    const auto found =
+        std::find_if(command.targets().begin(), command.targets().end(),
+                     [&](const CommandTarget& target) { return target.device.mac == mac; });
+    named.push_back(found != command.targets().end() ? found->device : DeviceTarget{"", mac, 0});
+  }
+  // No device is given an address another known device holds.
+  settings.inUse = KnownAddressesInUse(session.engine(), session.store(), named);
+  if (macs.size() == 1 && !command.targets().empty()) {
+    if (const CheckResult free = CheckAddressFree(settings.first, settings.inUse); !free.passed) {
+      call.err << "devicectl: " << MessageText(free) << "\n";
+      return kExitFailure;
+    }
+  }
+  if (refuseShortRange()) return kExitFailure;
   const std::vector<IpAssignment> plan = AssignRangeAddresses(named, settings);
   std::vector<IpAssignment> moving;
   for (const CommandTarget& target : command.targets()) {
@@ -210,7 +229,9 @@ const DevicectlCommand kSetIpCommand = {
     "                  [--dns1 D] [--dns2 D] [--allow-short-range]\n"
     "                  [--search-seconds N]\n"
     "Gives the devices static addresses: one device takes A; several take the\n"
-    "addresses from A to B in order, skipping those ending in .0 and .255.\n"
+    "addresses from A to B in order, skipping those ending in .0 and .255 and\n"
+    "those that other devices found hold. An address another device holds is\n"
+    "refused for one device.\n"
     "  --allow-short-range   use a range with fewer such addresses than devices;\n"
     "                        the devices named last keep their addresses (without\n"
     "                        it such a range is refused and nothing is sent)\n",

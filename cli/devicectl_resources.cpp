@@ -25,6 +25,6 @@ bool CDevicectlResources::Open(std::ostream& err) {
     case CSingleInstanceLock::State::kFailed:
       break;
   }
-  err << "devicectl: cannot create the lock file " << CSingleInstanceLock::LockPath() << "\n";
+  err << "devicectl: " << lock_->Error() << "\n";
   return false;
 }

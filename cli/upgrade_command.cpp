@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kDefaultTftpPort = 69;
+// The upgrade dialog's message.
+constexpr const char* kEmptyFileMessage = "The upgrade file is empty!";
 
 bool IsBinFile(const std::string& path) { return path.ends_with(".bin") || path.ends_with(".BIN"); }
 
@@ -29,12 +31,16 @@ class CUpgradeReport final : public CUpgradeObserver {
   CUpgradeReport(std::ostream& out, std::ostream& err, int port, std::stop_source& stop)
       : out_(out), err_(err), port_(port), stop_(stop) {}
 
-  void OnServerChecked(bool running) override {
+  void OnServerChecked(bool running, const std::string& reason) override {
     if (running) {
       out_ << "Upgrade file transfer progress\n";
       return;
     }
-    err_ << "devicectl: FileServer did not start (is UDP port " << port_ << " in use?)\n";
+    if (reason.empty()) {
+      err_ << "devicectl: FileServer did not start (is UDP port " << port_ << " in use?)\n";
+    } else {
+      err_ << "devicectl: FileServer did not start: " << reason << "\n";
+    }
     serverFailed_ = true;
     stop_.request_stop();
   }
@@ -44,7 +50,9 @@ class CUpgradeReport final : public CUpgradeObserver {
     // so the last upgrade state seen is kept.
     seen_.resize(progress.devices.size(), kStatusOnline);
     for (std::size_t i = 0; i < progress.devices.size(); ++i) {
-      const int status = progress.devices[i].status;
+      // It may be back, and "Online", before its success was read.
+      const int status =
+          progress.devices[i].succeeded ? int{kStatusUpgradeSuccess} : progress.devices[i].status;
       if (status >= kStatusUpgradeWait && status <= kStatusUpgradeFail && status != seen_[i]) {
         seen_[i] = status;
         out_ << "  " << progress.devices[i].device.mac << "  " << StatusText(status) << "\n";
@@ -105,6 +113,10 @@ int RunUpgradeCommand(const CommandCall& call) {
     call.err << "devicectl: cannot read " << file << "\n";
     return kExitFailure;
   }
+  if (size == 0) {
+    call.err << "devicectl: " << kEmptyFileMessage << " (" << file << " has 0 bytes)\n";
+    return kExitFailure;
+  }
   if (!UpgradePayload(path.filename().string(), static_cast<uint32_t>(size))) {
     call.err << "devicectl: the file name is longer than 255 bytes\n";
     return kExitUsage;
@@ -140,6 +152,9 @@ int RunUpgradeCommand(const CommandCall& call) {
       return kExitFailure;
     case UpgradeEnd::kUnreachable:
       call.err << "devicectl: no device is in a subnet of a local adapter\n";
+      return kExitFailure;
+    case UpgradeEnd::kEmptyFile:
+      call.err << "devicectl: " << kEmptyFileMessage << " (" << file << " has 0 bytes)\n";
       return kExitFailure;
     default:
       break;

@@ -1,43 +1,62 @@
 // FileServer: serves the folder named in its settings file to the devices over
-// TFTP (read requests only), until SIGTERM, SIGINT or SIGHUP.
+// TFTP (read requests only), until SIGTERM, SIGINT or SIGHUP, until the
+// program that started it ends, or until it has been idle for its limit.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "fileserver/capabilities.h"
 #include "fileserver/pkexec_caller.h"
 #include "fileserver/server_config.h"
 #include "fileserver/tftp_server.h"
+#include "util/file_server_ready.h"
 #include "util/program_paths.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: FileServer [--config FILE]\n"
+    "Usage: FileServer [--config FILE] [--parent PID]\n"
     "       FileServer FILE\n"
     "Serves the folder named by Directory in section SERVER of the settings file\n"
     "FILE over TFTP, read requests only, until ended. Without FILE it reads\n"
     "FileServer.ini beside the program. Keys of section SERVER:\n"
-    "  Directory  the folder served (required; relative to FILE's folder)\n"
-    "  Port       the UDP port (default 69)\n"
-    "  Address    local IPv4 addresses to serve on, comma-separated\n"
-    "             (default: every local address)\n"
-    "Started through pkexec, it reads FILE and the folder as the calling user\n"
-    "and becomes that user once the port is bound.\n";
+    "  Directory    the folder served (required; relative to FILE's folder)\n"
+    "  Port         the UDP port: 69 (the default) or 1024 and above\n"
+    "  Address      local IPv4 addresses to serve on, comma-separated\n"
+    "               (default: every local address)\n"
+    "  IdleSeconds  end after that long without a request or a transfer\n"
+    "               (default 300; 0: never)\n"
+    "Once it listens it prints \"FileServer: listening on UDP ...\" on standard\n"
+    "output and closes it. With --parent PID it ends when process PID, the\n"
+    "program that started it, ends. Started through pkexec, it reads FILE and\n"
+    "the folder as the calling user and becomes that user once the port is\n"
+    "bound; it gives up every capability once bound.\n";
 
 struct Arguments {
   bool help = false;
   std::optional<std::filesystem::path> settingsFile;
+  std::optional<pid_t> parent;
   std::string error;  // bad usage when not empty
 };
+
+std::optional<pid_t> ParsePid(std::string_view text) {
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (ec != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
 
 Arguments ParseArguments(int argc, char** argv) {
   Arguments parsed;
@@ -51,6 +70,9 @@ Arguments ParseArguments(int argc, char** argv) {
         parsed.error = "--config needs a settings file";
       else
         file = argv[++i];
+    } else if (argument == "--parent") {
+      parsed.parent = i + 1 < argc ? ParsePid(argv[++i]) : std::nullopt;
+      if (!parsed.parent) parsed.error = "--parent needs a process id";
     } else if (argument.starts_with("-")) {
       parsed.error = "unknown option " + std::string(argument);
     } else {
@@ -69,6 +91,39 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+// Ends with SIGTERM when the thread that started this process ends; false
+// when that has happened already. A change of user or the start of a program
+// with file capabilities clears the signal, so it is asked for again after
+// each such change.
+bool FollowParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  return ::getppid() == parent;
+}
+
+std::string ListeningText(const ServerConfig& config) {
+  const std::string port = ":" + std::to_string(config.port);
+  if (config.addresses.empty()) return "0.0.0.0" + port;
+  std::string text;
+  for (const in_addr& address : config.addresses) {
+    char dotted[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+    text += (text.empty() ? "" : ", ") + std::string(dotted) + port;
+  }
+  return text;
+}
+
+// Says that the server listens, then lets go of the standard output, which
+// may be the starter's pipe: it is the one line the starter waits for.
+bool SayReady(const ServerConfig& config) {
+  const std::string line = std::string(kFileServerReadyPrefix) + ListeningText(config) + "\n";
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
+  const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nothing < 0) return false;
+  const bool moved = ::dup2(nothing, STDOUT_FILENO) == STDOUT_FILENO;
+  ::close(nothing);
+  return moved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +135,9 @@ int main(int argc, char** argv) {
   if (arguments.help) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (arguments.parent && !FollowParent(*arguments.parent)) {
+    return Fail("the program that started it has ended", 1);
   }
   const std::filesystem::path iniFile =
       arguments.settingsFile.value_or(std::filesystem::path(GetExeDirectory() + "FileServer.ini"));
@@ -110,5 +168,22 @@ int main(int argc, char** argv) {
                                    config.config.port, Transfer::Timing{}, error);
   if (!server) return Fail(error, 1);
   if (caller && !caller->Become(error)) return Fail(error, 1);
-  return server->Run(stop.Get()) ? 0 : 1;
+  if (!DropCapabilities(error)) return Fail(error, 1);
+  if (arguments.parent && !FollowParent(*arguments.parent)) {
+    return Fail("the program that started it has ended", 1);
+  }
+  if (!SayReady(config.config))
+    return Fail(std::string("cannot say that it listens: ") + std::strerror(errno), 1);
+
+  switch (server->Run(stop.Get(), config.config.idleLimit)) {
+    case TftpServer::RunEnd::kStopped:
+      return 0;
+    case TftpServer::RunEnd::kIdle:
+      std::fprintf(stderr, "FileServer: no request for %lld s; ending\n",
+                   static_cast<long long>(config.config.idleLimit.count()));
+      return 0;
+    case TftpServer::RunEnd::kFailed:
+      break;
+  }
+  return Fail(std::string("the event loop failed: ") + std::strerror(errno), 1);
 }

@@ -2,7 +2,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,8 +55,5 @@ bool CPkexecCaller::Become(std::string& error) const {
   if (::setgid(gid_) != 0 || ::setuid(uid_) != 0) {
     return Failed(error, "cannot return to user " + std::to_string(uid_));
   }
-  // Changing users made the process undumpable, which hides /proc/PID/exe
-  // from the caller's program that looks for the server by name.
-  ::prctl(PR_SET_DUMPABLE, 1);
   return true;
 }

@@ -16,6 +16,15 @@
 namespace {
 
 constexpr std::size_t kMaxValueChars = 1023;
+constexpr unsigned kTftpPort = 69;
+constexpr unsigned kFirstUnprivilegedPort = 1024;
+constexpr unsigned kMaxIdleSeconds = 24 * 60 * 60;
+
+// A whole number in [low, high], nothing else.
+bool ParseNumber(const std::string& text, unsigned low, unsigned high, unsigned& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -62,12 +71,25 @@ ConfigResult LoadServerConfig(const std::filesystem::path& iniFile) {
 
   const std::string port = ReadIniString(iniFile, "SERVER", "Port", "69", kMaxValueChars);
   unsigned value = 0;
-  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-  if (ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {
+  if (!ParseNumber(port, 1, 65535, value)) {
     result.error = "invalid Port \"" + port + "\" in " + iniFile.string();
     return result;
   }
+  if (value < kFirstUnprivilegedPort && value != kTftpPort) {
+    result.error = "Port " + port + " in " + iniFile.string() +
+                   " is refused: below 1024 only the TFTP port 69 is served";
+    return result;
+  }
   result.config.port = static_cast<uint16_t>(value);
+
+  const std::string idle = ReadIniString(iniFile, "SERVER", "IdleSeconds", "300", kMaxValueChars);
+  unsigned idleSeconds = 0;
+  if (!ParseNumber(idle, 0, kMaxIdleSeconds, idleSeconds)) {
+    result.error = "invalid IdleSeconds \"" + idle + "\" in " + iniFile.string() + " (0 to " +
+                   std::to_string(kMaxIdleSeconds) + ")";
+    return result;
+  }
+  result.config.idleLimit = std::chrono::seconds(idleSeconds);
 
   const std::string address = ReadIniString(iniFile, "SERVER", "Address", "", kMaxValueChars);
   if (!ParseAddresses(address, result.config.addresses)) {

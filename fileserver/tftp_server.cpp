@@ -141,22 +141,24 @@ TftpServer::TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, Uniq
       nextId_(kFirstListenerId + listeners_.size()),
       receiveBuffer_(kMaxDatagram) {}
 
-bool TftpServer::Run(int stopFd) {
+TftpServer::RunEnd TftpServer::Run(int stopFd, std::chrono::seconds idleLimit) {
   epoll_event stopEvent{};
   stopEvent.events = EPOLLIN;
   stopEvent.data.u64 = kStopId;
-  if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, stopFd, &stopEvent) != 0) return false;
+  if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, stopFd, &stopEvent) != 0) return RunEnd::kFailed;
+  idleLimit_ = idleLimit;
+  lastActivity_ = Clock::now();
 
   epoll_event events[kMaxBatch];
   for (;;) {
     const int ready = ::epoll_wait(epoll_.Get(), events, kMaxBatch, NextTimeoutMs(Clock::now()));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return RunEnd::kFailed;
     }
     for (int i = 0; i < ready; ++i) {
       const uint64_t id = events[i].data.u64;
-      if (id == kStopId) return true;
+      if (id == kStopId) return RunEnd::kStopped;
       if (id - kFirstListenerId < listeners_.size()) {
         OnRequest(listeners_[id - kFirstListenerId].Get());
       } else {
@@ -164,12 +166,21 @@ bool TftpServer::Run(int stopFd) {
       }
     }
     if (!timers_.empty() && timers_.top().first <= Clock::now()) OnTimers(Clock::now());
+    const std::optional<Clock::time_point> idleUntil = IdleDeadline();
+    if (idleUntil && *idleUntil <= Clock::now()) return RunEnd::kIdle;
   }
 }
 
+std::optional<TftpServer::Clock::time_point> TftpServer::IdleDeadline() const {
+  if (idleLimit_ <= std::chrono::seconds::zero() || !sessions_.empty()) return std::nullopt;
+  return lastActivity_ + idleLimit_;
+}
+
 int TftpServer::NextTimeoutMs(Clock::time_point now) const {
-  if (timers_.empty()) return -1;
-  const auto wait = timers_.top().first - now;
+  std::optional<Clock::time_point> next = IdleDeadline();
+  if (!timers_.empty() && (!next || timers_.top().first < *next)) next = timers_.top().first;
+  if (!next) return -1;
+  const auto wait = *next - now;
   if (wait <= Clock::duration::zero()) return 0;
   // Round up so that the loop does not wake just before the deadline.
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
@@ -188,6 +199,7 @@ void TftpServer::OnRequest(int listener) {
   message.msg_controllen = sizeof control;
   const ssize_t got = ::recvmsg(listener, &message, 0);
   if (got < 0 || message.msg_namelen != sizeof peer || peer.sin_family != AF_INET) return;
+  lastActivity_ = Clock::now();
 
   in_addr local{};
   for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
@@ -366,5 +378,6 @@ bool TftpServer::FinishIfEnded(uint64_t id, Session& session) {
                transfer.BytesAcknowledged(), seconds, outcome.c_str());
   sessionByPeer_.erase(PeerKey(session.peer));
   sessions_.erase(id);  // closes the socket, which also leaves the epoll set
+  lastActivity_ = Clock::now();
   return true;
 }

@@ -3,7 +3,8 @@
 // served address and one socket per transfer (a fresh transfer ID as RFC 1350 asks), and one
 // timer heap for the retransmissions of every transfer. It answers refused
 // requests with their TFTP error, answers strangers on a transfer's port with
-// error 5 and prints one line per transfer on standard error.
+// error 5 and prints one line per transfer on standard error. It may end
+// itself after a time without any transfer.
 // The object owns every socket and transfer; Run() blocks the calling thread.
 
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -28,9 +30,15 @@ class TftpServer {
                                             const std::vector<in_addr>& addresses, uint16_t port,
                                             Transfer::Timing timing, std::string& error);
 
-  // Serves until `stopFd` becomes readable (a signalfd, an eventfd).
-  // Returns false when the event loop itself fails.
-  bool Run(int stopFd);
+  enum class RunEnd {
+    kStopped,  // `stopFd` became readable
+    kIdle,     // no request and no transfer for the idle limit
+    kFailed,   // the event loop itself failed
+  };
+
+  // Serves until `stopFd` becomes readable (a signalfd, an eventfd), or until
+  // no request came and no transfer ran for `idleLimit` (never when zero).
+  RunEnd Run(int stopFd, std::chrono::seconds idleLimit = std::chrono::seconds::zero());
 
  private:
   using Clock = Transfer::Clock;
@@ -55,6 +63,8 @@ class TftpServer {
   // Removes the session when its transfer has ended; true when it did.
   bool FinishIfEnded(uint64_t id, Session& session);
   int NextTimeoutMs(Clock::time_point now) const;
+  // The time the idle limit is up, while no transfer runs.
+  std::optional<Clock::time_point> IdleDeadline() const;
 
   UniqueFd directory_;
   std::vector<UniqueFd> listeners_;
@@ -69,4 +79,6 @@ class TftpServer {
   using TimerEntry = std::pair<Clock::time_point, uint64_t>;
   std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timers_;
   std::vector<std::byte> receiveBuffer_;
+  std::chrono::seconds idleLimit_{0};
+  Clock::time_point lastActivity_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // One device a command goes to: its IP and MAC texts as the engine keys it,
-// and its model code. A plain value, copied to the worker threads that send.
+// its model code, and its name for what is told about it afterwards. A plain
+// value, copied to the worker threads that send.
 
 #include <cstdint>
 #include <string>
@@ -13,9 +14,11 @@ struct DeviceTarget {
   std::string ip;
   std::string mac;
   uint16_t model = 0;
+  std::string name{};  // as the store had it, in the local code page
 };
 
 // The target of a device as its record describes it.
 inline DeviceTarget TargetOf(const ap_info_stu& record) {
-  return {IpText(record.ip), TerminatedText(record.mac), record.ap_type};
+  return {IpText(record.ip), TerminatedText(record.mac), record.ap_type,
+          AreaText(record.ap_name, record.ap_name_len)};
 }

@@ -1,14 +1,29 @@
 #include "operations/ip_range_operation.h"
 
+#include "forms/rules/address_rules.h"
 #include "forms/rules/address_walk.h"
+#include "operations/reach_hints.h"
 #include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
 
+AddressesInUse KnownAddressesInUse(const CDeviceEngine& engine, CSqlManagement& store,
+                                   const std::vector<DeviceTarget>& selection) {
+  AddressesInUse inUse;
+  for (const std::string& ip : KnownDeviceAddresses(engine, store)) {
+    if (const IpBytes address = ParseIpText(ip); address != IpBytes{}) {
+      inUse.held.insert(AddressNumber(address));
+    }
+  }
+  inUse.own.reserve(selection.size());
+  for (const DeviceTarget& device : selection) inUse.own.push_back(ParseIpText(device.ip));
+  return inUse;
+}
+
 std::vector<IpAssignment> AssignRangeAddresses(const std::vector<DeviceTarget>& devices,
                                                const IpRangeSettings& settings) {
   const std::vector<IpBytes> addresses =
-      AddressesForDevices(settings.first, settings.last, devices.size());
+      AddressesForDevices(settings.first, settings.last, devices.size(), settings.inUse);
   std::vector<IpAssignment> assignments;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     assignments.push_back({devices[i], addresses[i]});

@@ -1,8 +1,10 @@
 #pragma once
 // What the multi-device IP form hands to the Status page's sender: the range
-// the device addresses are taken from and the settings every device gets.
-// A plain value, copied to the sender thread.
+// the device addresses are taken from, the addresses known devices hold,
+// which the walk passes over, and the settings every device gets. A plain
+// value, copied to the sender thread.
 
+#include "forms/rules/address_walk.h"
 #include "store/device_text.h"
 
 struct IpRangeSettings {
@@ -12,4 +14,5 @@ struct IpRangeSettings {
   IpBytes gateway{};
   IpBytes primaryDns{};
   IpBytes secondaryDns{};
+  AddressesInUse inUse{};
 };

@@ -1,36 +1,121 @@
 #include "operations/process_file_server.h"
 
-#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
+#include "util/child_process.h"
+#include "util/file_server_ready.h"
+#include "util/firmware_staging.h"
 #include "util/process_control.h"
 #include "util/program_paths.h"
 
 namespace {
+
 constexpr int kFirstUnprivilegedPort = 1024;
+constexpr auto kRelayWait = std::chrono::milliseconds(200);
+// pkexec's exit statuses for a dismissed and a failed authentication.
+constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecNotAuthorized = 127;
+constexpr std::string_view kOwnPrefix = "FileServer: ";
+
+// The server's own lines carry its name, which the caller's message has already.
+std::string WithoutOwnPrefix(std::string line) {
+  if (line.starts_with(kOwnPrefix)) line.erase(0, kOwnPrefix.size());
+  return line;
+}
+
+std::string EndText(int status, bool throughPkexec) {
+  if (WIFSIGNALED(status)) return "it was ended by signal " + std::to_string(WTERMSIG(status));
+  const int code = WEXITSTATUS(status);
+  if (throughPkexec && code == kPkexecDismissed) return "the authentication was dismissed";
+  if (throughPkexec && code == kPkexecNotAuthorized) return "the authentication failed";
+  return "it ended with status " + std::to_string(code);
+}
+
 }  // namespace
 
 CProcessFileServer::CProcessFileServer(const std::filesystem::path& program)
     : program_(std::filesystem::absolute(program)) {}
+
+CProcessFileServer::CProcessFileServer(CProcessFileServer&&) noexcept = default;
+
+CProcessFileServer::~CProcessFileServer() { Stop(); }
 
 CProcessFileServer CProcessFileServer::OfProgram() {
   return CProcessFileServer(FindProgramResource("service") / "FileServer");
 }
 
 bool CProcessFileServer::Start(const std::filesystem::path& settingsFile, int port) {
-  settingsFile_ = std::filesystem::absolute(settingsFile);
-  return RunProgram(
-      program_, {"--config", settingsFile_.string()}, false,
-      port < kFirstUnprivilegedPort ? ProgramRights::kBindServicePort : ProgramRights::kCaller);
+  Stop();
+  const std::filesystem::path settings = std::filesystem::absolute(settingsFile);
+  const ProgramRights rights =
+      port < kFirstUnprivilegedPort ? ProgramRights::kBindServicePort : ProgramRights::kCaller;
+  const std::vector<std::string> command = CommandLineWithRights(
+      program_, {"--config", settings.string(), "--parent", std::to_string(::getpid())}, rights);
+  if (command.empty()) {
+    startError_ = "port " + std::to_string(port) +
+                  " needs root, pkexec (not installed) or the capability cap_net_bind_service on " +
+                  program_.string();
+    return false;
+  }
+  throughPkexec_ = NeedsPkexec(program_, rights);
+  process_ = CChildProcess::Start(command, program_.parent_path(), startError_);
+  if (!process_) return false;
+  // A pid file that cannot be written only costs the next upgrade its
+  // cleaning up after a crash of this program.
+  (void)WritePidFile(settings.parent_path() / CFirmwareStaging::kServerPidFileName,
+                     process_->Identity());
+  return true;
+}
+
+void CProcessFileServer::ReadWhatItSaid() {
+  if (!process_ || listening_) return;
+  while (const std::optional<std::string> line = process_->ReadLine(std::chrono::milliseconds(0))) {
+    if (line->starts_with(kFileServerReadyPrefix)) {
+      listening_ = true;
+      // From now on the relay alone reads the server's output.
+      relay_ = std::jthread([process = process_.get()](std::stop_token stop) {
+        while (!stop.stop_requested() && !process->OutputEnded()) {
+          if (const auto said = process->ReadLine(kRelayWait)) {
+            std::fprintf(stderr, "%s\n", said->c_str());
+          }
+        }
+      });
+      return;
+    }
+    if (!line->empty()) said_.push_back(WithoutOwnPrefix(*line));
+  }
 }
 
 bool CProcessFileServer::IsRunning() {
-  return !settingsFile_.empty() &&
-         FindProcessByName(program_.filename().string(), settingsFile_.string()).has_value();
+  ReadWhatItSaid();
+  return listening_ && !process_->HasEnded();
+}
+
+std::string CProcessFileServer::FailureReason() {
+  if (!process_) return startError_;
+  ReadWhatItSaid();
+  const bool ended = process_->HasEnded();
+  if (listening_ && !ended) return {};
+  std::string reason;
+  for (const std::string& line : said_) reason += (reason.empty() ? "" : "; ") + line;
+  if (!reason.empty()) return reason;
+  if (ended) return EndText(process_->WaitStatus(), throughPkexec_);
+  return throughPkexec_ ? "it is still waiting for the authentication"
+                        : "it has not said that it listens";
 }
 
 void CProcessFileServer::Stop() {
-  if (!settingsFile_.empty()) {
-    KillProcessByName(program_.filename().string(), settingsFile_.string());
-  }
+  if (process_) process_->End();
+  relay_.request_stop();
+  if (relay_.joinable()) relay_.join();
+  process_.reset();
+  listening_ = false;
+  said_.clear();
+  startError_.clear();
 }

@@ -81,3 +81,16 @@ std::vector<std::string> NoAdapterText() {
                          "%s (the names of the cards, separated by commas)."),
                  kIncludeVariableExample)};
 }
+
+std::vector<std::string> PortsInUseText(const std::vector<uint16_t>& ports) {
+  std::string list;
+  for (const uint16_t port : ports) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(port);
+  }
+  return {Filled(TextKey("Another program holds the device ports (UDP %s), so this program "
+                         "cannot search for the devices or reach them."),
+                 list),
+          TranslateText(TextKey("End that program (another copy of this program or devicectl, "
+                                "perhaps of another user), then try again."))};
+}

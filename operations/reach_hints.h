@@ -2,7 +2,8 @@
 // Why a device cannot be found or reached, in the words the pages show and
 // devicectl prints: a device outside every local subnet (found by its
 // broadcast announcement, but every command to it is dropped), a search that
-// nothing answered, and a PC without a usable network card. Each text is a
+// nothing answered, a PC without a usable network card, and device ports
+// that another program holds. Each text is a
 // list of sentences in the current language (English where no language file
 // is loaded, as in devicectl); the pages put them on lines of their own,
 // devicectl on one line.
@@ -10,6 +11,7 @@
 // Pure functions over copies, except KnownDeviceAddresses, which asks the
 // engine and the store; any thread once the language is loaded.
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -45,3 +47,7 @@ std::vector<std::string> NoDeviceAnsweredText(const std::vector<HostNicsInfo>& a
 // No physical card with an address: what that means, and how to admit
 // virtual cards.
 std::vector<std::string> NoAdapterText();
+
+// Another program holds the device ports (the engine could not start):
+// which ports, and what to do.
+std::vector<std::string> PortsInUseText(const std::vector<uint16_t>& ports);

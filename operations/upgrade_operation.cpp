@@ -51,9 +51,11 @@ class UpgradeMachine {
         observer_(observer),
         stop_(std::move(stop)) {
     for (const DeviceTarget& device : request.devices) {
-      if (device.model == request.model) progress_.devices.push_back({device});
+      if (device.model != request.model) continue;
+      progress_.devices.push_back({device});
+      successesBefore_.push_back(engine.StatusAnswers(device.mac, kStatusUpgradeSuccess));
     }
-    ends_.assign(progress_.devices.size(), EndSeen::kNotYet);
+    failSeen_.assign(progress_.devices.size(), false);
   }
 
   UpgradeProgress Run() {
@@ -66,6 +68,8 @@ class UpgradeMachine {
     staging_ = CFirmwareStaging::Create(
         request_.firmware, {static_cast<uint16_t>(request_.port), facing}, progress_.error);
     if (!staging_) return End(UpgradeEnd::kNotStaged);
+    // The size of the file set apart: the devices fetch that one.
+    if (staging_->FileSize() == 0) return End(UpgradeEnd::kEmptyFile);
     if (staging_->FileSize() > std::numeric_limits<uint32_t>::max()) {
       progress_.error = "the firmware file " + request_.firmware.string() +
                         " is larger than the upgrade command can announce";
@@ -108,15 +112,10 @@ class UpgradeMachine {
     const bool running = server_.IsRunning();
     if (!running && serverChecks_ < kServerChecks) return;
     senderDone_ = true;
-    observer_.OnServerChecked(running);
-    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
-      UpgradeDeviceState& state = progress_.devices[i];
+    observer_.OnServerChecked(running, running ? std::string() : server_.FailureReason());
+    for (UpgradeDeviceState& state : progress_.devices) {
       if (stop_.stop_requested()) return;
       state.commanded = true;
-      // A success still stored from an earlier upgrade is not this one's.
-      if (store_.GetDeviceStatus(state.device.mac) == kStatusUpgradeSuccess) {
-        ends_[i] = EndSeen::kEarlierSuccess;
-      }
       store_.ClearUpgradeFail(state.device.mac);
       state.sent =
           engine_.SendToDevice(state.device.ip, kMsgUpgrade, payload_, state.device.mac, true);
@@ -126,9 +125,11 @@ class UpgradeMachine {
 
   void StepTransfer() {
     if (!transferStart_ || transferEnded_ || second_ == *transferStart_) return;
+    NoteSuccesses();
     const bool allSettled =
         std::all_of(progress_.devices.begin(), progress_.devices.end(), [&](const auto& state) {
-          return !state.commanded || EndsTransfer(store_.GetDeviceStatus(state.device.mac));
+          return !state.commanded || state.succeeded ||
+                 EndsTransfer(store_.GetDeviceStatus(state.device.mac));
         });
     if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled &&
         !AllSettledOrUnsent()) {
@@ -181,18 +182,34 @@ class UpgradeMachine {
     return true;
   }
 
-  // Each device's end, once its stored status shows it. A device restarts
-  // after its success and is stored "Online" again once it is back, so an
-  // end is kept from the moment it is seen.
+  void Report() {
+    NoteSuccesses();
+    for (UpgradeDeviceState& state : progress_.devices) {
+      state.status = store_.GetDeviceStatus(state.device.mac);
+    }
+    observer_.OnProgress(progress_);
+  }
+
+  // From the engine's count of answers: a device that restarts at once after
+  // its success may be "Online" again before its status is next read.
+  void NoteSuccesses() {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      UpgradeDeviceState& state = progress_.devices[i];
+      state.succeeded =
+          state.commanded &&
+          engine_.StatusAnswers(state.device.mac, kStatusUpgradeSuccess) > successesBefore_[i];
+    }
+  }
+
+  // Each device's end: its success from the engine's count of answers, its
+  // failure once stored (a failure stored before was cleared when the command
+  // went out), kept once seen.
   void NoteEnds() {
+    NoteSuccesses();
     for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
       const UpgradeDeviceState& state = progress_.devices[i];
-      if (!state.commanded || ends_[i] == EndSeen::kEnded) continue;
-      const int status = store_.GetDeviceStatus(state.device.mac);
-      if (ends_[i] == EndSeen::kEarlierSuccess) {
-        if (status != kStatusUpgradeSuccess) ends_[i] = EndSeen::kNotYet;
-      } else if (status == kStatusUpgradeSuccess || status == kStatusUpgradeFail) {
-        ends_[i] = EndSeen::kEnded;
+      if (state.commanded && !failSeen_[i]) {
+        failSeen_[i] = store_.GetDeviceStatus(state.device.mac) == kStatusUpgradeFail;
       }
     }
   }
@@ -200,7 +217,7 @@ class UpgradeMachine {
   // A device whose upgrade command did not go out has nothing to report.
   bool Ended(std::size_t i) const {
     const UpgradeDeviceState& state = progress_.devices[i];
-    return state.commanded && (!state.sent || ends_[i] == EndSeen::kEnded);
+    return state.commanded && (!state.sent || state.succeeded || failSeen_[i]);
   }
 
   // Every device has reported the end of its upgrade, or never got it.
@@ -211,25 +228,15 @@ class UpgradeMachine {
     return true;
   }
 
-  // The transfer has nothing left to wait for: every device has ended, holds
-  // its file ("Upgrade wait"), is gone, or never got the command.
+  // The transfer has nothing left to wait for: every device has ended, is
+  // stored as settled, or never got the command.
   bool AllSettledOrUnsent() {
     for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
       const UpgradeDeviceState& state = progress_.devices[i];
       if (!state.commanded || Ended(i)) continue;
-      if (ends_[i] == EndSeen::kEarlierSuccess ||
-          !EndsTransfer(store_.GetDeviceStatus(state.device.mac))) {
-        return false;
-      }
+      if (!EndsTransfer(store_.GetDeviceStatus(state.device.mac))) return false;
     }
     return true;
-  }
-
-  void Report() {
-    for (UpgradeDeviceState& state : progress_.devices) {
-      state.status = store_.GetDeviceStatus(state.device.mac);
-    }
-    observer_.OnProgress(progress_);
   }
 
   UpgradeProgress End(UpgradeEnd end) {
@@ -252,9 +259,8 @@ class UpgradeMachine {
   bool serverStarted_ = false;
   CommandPayload payload_;
   UpgradeProgress progress_;
-  // Per device of progress_.
-  enum class EndSeen { kNotYet, kEarlierSuccess, kEnded };
-  std::vector<EndSeen> ends_;
+  std::vector<std::size_t> successesBefore_;  // per device of progress_
+  std::vector<bool> failSeen_;                // per device of progress_
   int second_ = 0;
   int serverChecks_ = 0;
   bool senderDone_ = false;

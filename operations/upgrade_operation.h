@@ -5,18 +5,19 @@
 //
 //   start    the firmware file set apart in a private folder of its own
 //            (CFirmwareStaging) with the server's settings: the port and the
-//            local addresses that face the devices; the server started on
-//            those settings, so it serves that one file and nothing beside
-//            it; phase one begins: position 0 of 120 for each started group
-//            of ten devices.
-//   3 s on   the server checked up to three times 1 s apart; when it runs,
-//            or after the third check, each device of the chosen model in
-//            turn has its stored "Upgrade fail" cleared and gets upgrade
-//            (retransmitted). The transfer count starts.
+//            local addresses that face the devices; a file of 0 bytes is
+//            refused; the server started on those settings, so it serves
+//            that one file and nothing beside it; phase one begins:
+//            position 0 of 120 for each started group of ten devices.
+//   3 s on   the server checked up to three times 1 s apart; once it has
+//            said that it listens, or after the third check, each device of
+//            the chosen model in turn has its stored "Upgrade fail" cleared
+//            and gets upgrade (retransmitted). The transfer count starts.
 //   transfer each second; it ends when the transfer limit has passed or every
 //            device being upgraded is stored as "Outline", "Upgrade wait",
 //            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"),
-//            or never got the command; then
+//            or has succeeded and restarted meanwhile, or never got the
+//            command; then
 //            upgrade_query goes to each device that is waiting. It counts on
 //            into phase two when phase one ended first.
 //   phase 1  the position advances each second; when the transfer has ended
@@ -32,10 +33,10 @@
 //            end of phase two, after "all failed" and when a stop is
 //            requested.
 //
-// A device's end is "Upgrade success" or "Upgrade fail" as stored once the
-// command went out (a success left from an earlier upgrade does not count
-// until the status has changed), kept once seen; a device whose command did
-// not go out has none to wait for.
+// A device's end is its "Upgrade success" answer during the run (the
+// engine's count of them, so a success left from an earlier upgrade does not
+// count), or "Upgrade fail" as stored once the command went out, kept once
+// seen; a device whose command did not go out has none to wait for.
 //
 // Every second, and once at the end, the observer is told the phase, the
 // position and range, and each device's stored status, so a dialog or the
@@ -82,10 +83,11 @@ enum class UpgradeEnd {
   kAllFailed,    // every device failed: no phase two
   kStopped,      // a stop was requested
   kNotStaged,    // the file could not be set apart for the server (error says why)
+  kEmptyFile,    // the file holds no byte: no device can be upgraded with it
   kBadFileName,  // the file name does not fit upgrade
   kNoDevices,    // no device of the chosen model
   kUnreachable,  // no device of the chosen model is in a local subnet
-  // In these last four cases no server was started and nothing was sent.
+  // In these last five cases no server was started and nothing was sent.
 };
 
 struct UpgradeDeviceState {
@@ -93,6 +95,9 @@ struct UpgradeDeviceState {
   bool commanded = false;  // upgrade was due to it (it is being upgraded)
   bool sent = false;       // and its datagram went out
   int status = 0;          // stored ap_status, read each second
+  // It answered "Upgrade success" during the run. It restarts then, and is
+  // stored "Online" again once it is back.
+  bool succeeded = false;
 };
 
 struct UpgradeProgress {
@@ -108,8 +113,10 @@ class CUpgradeObserver {
  public:
   virtual ~CUpgradeObserver() = default;
   // Once, after the server checks and before anything is sent: whether the
-  // server runs. The run goes on either way unless a stop is requested here.
-  virtual void OnServerChecked(bool running) = 0;
+  // server listens, and when not, why (the server's own words where it gave
+  // them, English; may be empty). The run goes on either way unless a stop is
+  // requested here.
+  virtual void OnServerChecked(bool running, const std::string& reason) = 0;
   // Every second while the run goes on, and once at its end.
   virtual void OnProgress(const UpgradeProgress& progress) = 0;
 };

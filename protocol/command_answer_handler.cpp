@@ -28,6 +28,11 @@ std::optional<int> StatusFromAnswer(uint16_t type, uint8_t result) {
   }
 }
 
+bool StatusMeansRestart(int status) {
+  return status == kStatusRestarting || status == kStatusReseting ||
+         status == kStatusUpgradeSuccess;
+}
+
 bool AnswerCallsForReport(uint16_t type) {
   switch (type) {
     case kMsgSetName:

@@ -23,6 +23,10 @@ inline constexpr std::size_t kScanPageReadSize =
 // the other types and for results that leave the status as it is.
 std::optional<int> StatusFromAnswer(uint16_t type, uint8_t result);
 
+// "Restarting", "Reseting" and "Upgrade success": the device restarts after
+// such an answer, and its return is awaited.
+bool StatusMeansRestart(int status);
+
 // The configuration commands (set_name, set_wireless, set_reboot_schedule,
 // set_vlan, set_bridge, set_transparent_bridge, set_tdma): once a device has
 // acknowledged one, the engine asks it for a fresh report, since the store

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // The engine's sockets by role, each with the port the protocol gives it.
 enum class EngineSocket { kSearch, kAnnounce, kKeepalive, kReply };
@@ -22,9 +23,11 @@ class CDatagramTransport {
  public:
   virtual ~CDatagramTransport() = default;
 
-  // Opens the search, announcement, keepalive and reply sockets. False at the
-  // first one that cannot be opened; Close releases whatever was opened.
+  // Opens the search, announcement, keepalive and reply sockets. False when
+  // one cannot be opened; Close releases whatever was opened.
   virtual bool Open() = 0;
+  // After a failed Open: the ports that another program's sockets hold.
+  virtual std::vector<uint16_t> PortsInUse() const { return {}; }
   // Wakes every receiver blocked in Receive; later calls return at once.
   virtual void Shutdown() = 0;
   // Closes the sockets. Call after the receivers have returned.

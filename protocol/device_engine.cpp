@@ -88,14 +88,34 @@ CDeviceEngine::~CDeviceEngine() { Stop(); }
 bool CDeviceEngine::Start(int retransmissionInterval, int retransmissionMax) {
   std::lock_guard lock(lifecycle_mutex_);
   if (started_) return false;
-  started_ = true;
   retransmission_interval_ = std::max(retransmissionInterval, kMinRetransmissionInterval);
   retransmission_max_ = std::max(retransmissionMax, 0);
+  return StartLocked();
+}
+
+bool CDeviceEngine::RetryStart() {
+  std::lock_guard lock(lifecycle_mutex_);
+  if (started_ || ports_in_use_.empty()) return false;
+  return StartLocked();
+}
+
+std::vector<uint16_t> CDeviceEngine::PortsInUse() const {
+  std::lock_guard lock(lifecycle_mutex_);
+  return ports_in_use_;
+}
+
+bool CDeviceEngine::StartLocked() {
+  started_ = true;
   stopping_ = false;
   if (!transport_->Open()) {
+    ports_in_use_ = transport_->PortsInUse();
     transport_->Close();
+    // Nothing was started: once the other program has let go of the ports,
+    // the engine may be started again.
+    started_ = ports_in_use_.empty();
     return false;
   }
+  ports_in_use_.clear();
   running_ = true;
   try {
     for (auto& receiver : receivers_) {
@@ -216,10 +236,13 @@ void CDeviceEngine::OnAnnouncement(const QueueRecord& record) {
 }
 
 void CDeviceEngine::OnKeepalive(const QueueRecord& record) {
-  const auto answer = HandleKeepalive(online_, record);
+  const auto answer = HandleKeepalive(online_, record, clock_->Now());
   if (!answer) return;
   SendToDevice(answer->device.ip, kMsgKeepalive, {}, answer->device.mac, false);
   store_.UpdateKeepalive(answer->device.ip, answer->device.mac, answer->up_time);
+  if (answer->request_report) {
+    SendToDevice(answer->device.ip, kMsgDeviceInfo, {}, answer->device.mac, true);
+  }
 }
 
 void CDeviceEngine::Dispatch(const QueueRecord& record) {
@@ -229,7 +252,7 @@ void CDeviceEngine::Dispatch(const QueueRecord& record) {
     const std::string mac = HeaderMacText(header);
     acknowledged = pending_.Acknowledge(SenderIpText(record), mac, header.type);
     if (acknowledged) {
-      std::lock_guard lock(acknowledgements_mutex_);
+      std::lock_guard lock(counts_mutex_);
       ++acknowledgements_[{mac, header.type}];
     }
   }
@@ -265,9 +288,12 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
   const std::span<const uint8_t> payload = PayloadOf(record, header, 1);
   const uint8_t result = payload.empty() ? 0 : payload[0];
   // An answer without its result byte reads as zeros, as any short payload.
-  if (const std::optional<int> status = StatusFromAnswer(header.type, result)) {
-    store_.SetDeviceStatus(mac, *status);
-  }
+  const std::optional<int> status = StatusFromAnswer(header.type, result);
+  if (!status) return;
+  store_.SetDeviceStatus(mac, *status);
+  if (StatusMeansRestart(*status)) online_.AwaitReturn(mac, clock_->Now());
+  std::lock_guard lock(counts_mutex_);
+  ++status_answers_[{mac, *status}];
 }
 
 void CDeviceEngine::OnScanPage(const QueueRecord& record, const DatagramHeader& header) {
@@ -277,11 +303,15 @@ void CDeviceEngine::OnScanPage(const QueueRecord& record, const DatagramHeader& 
 }
 
 void CDeviceEngine::OnReport(const QueueRecord& record, bool keepsStatus) {
-  const auto device = HandleReport(online_, record);
+  const auto device = HandleReport(online_, record, keepsStatus);
   if (!device) return;
   const auto status = keepsStatus ? CSqlManagement::ReportStatus::kKeepStored
                                   : CSqlManagement::ReportStatus::kOnline;
-  if (store_.UpsertDevice(*device, status)) ++reports_stored_;
+  if (store_.UpsertDevice(device->record, status)) ++reports_stored_;
+  if (device->returned) {
+    std::lock_guard lock(counts_mutex_);
+    ++returns_[TerminatedText(device->record.mac)];
+  }
 }
 
 bool CDeviceEngine::SendToDevice(const std::string& ip, uint16_t type,
@@ -338,6 +368,8 @@ void CDeviceEngine::ReleaseAnnounced() {
 }
 
 void CDeviceEngine::DropAnnounced() { online_.DropAnnounced(); }
+
+void CDeviceEngine::RequestFreshReports() { online_.MarkReportsDue(); }
 
 void CDeviceEngine::PurgeStale() {
   std::vector<std::string> stored;
@@ -398,9 +430,21 @@ bool CDeviceEngine::Reaches(const std::string& ip) const {
 }
 
 std::size_t CDeviceEngine::Acknowledgements(const std::string& mac, uint16_t type) const {
-  std::lock_guard lock(acknowledgements_mutex_);
+  std::lock_guard lock(counts_mutex_);
   const auto found = acknowledgements_.find({mac, type});
   return found == acknowledgements_.end() ? 0 : found->second;
+}
+
+std::size_t CDeviceEngine::StatusAnswers(const std::string& mac, int status) const {
+  std::lock_guard lock(counts_mutex_);
+  const auto found = status_answers_.find({mac, status});
+  return found == status_answers_.end() ? 0 : found->second;
+}
+
+std::size_t CDeviceEngine::Returns(const std::string& mac) const {
+  std::lock_guard lock(counts_mutex_);
+  const auto found = returns_.find(mac);
+  return found == returns_.end() ? 0 : found->second;
 }
 
 std::vector<DeviceEntry> CDeviceEngine::OnlineDevices() const { return online_.Snapshot(); }

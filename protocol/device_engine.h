@@ -14,15 +14,16 @@
 //
 // Threads: every public member may be called from any thread once the engine
 // is built. Start and Stop are serialised with each other; the engine is
-// started once (a stopped engine has released its adapter library). The
-// destructor stops a running engine.
+// started once (a stopped engine has released its adapter library), or again
+// after a start that found its ports held by another program. The destructor
+// stops a running engine.
 //
 // Simulator and end-to-end tests build their own engine:
 //   CSqlManagement store(dir / "data.db");
 //   CDeviceEngine engine(store);          // real sockets, HOSTNICS_INCLUDE=veth0
 //   engine.Start(2000, 3);
 //   engine.ReleaseAnnounced(); engine.DropAnnounced(); engine.PurgeStale();
-//   engine.SearchDevices();               // then poll the store or OnlineDevices()
+//   engine.RequestFreshReports(); engine.SearchDevices();  // then poll the store
 //   engine.Stop();                        // sends release to every online device
 // Unit tests pass EngineOptions with a fake transport, a manual clock and a
 // made-up adapter source, or feed datagrams through ProcessDatagram.
@@ -92,6 +93,12 @@ class CDeviceEngine {
   // socket or thread cannot be made, or when the engine was started before.
   bool Start(int retransmissionInterval = kDefaultRetransmissionInterval,
              int retransmissionMax = kDefaultRetransmissionMax);
+  // After a Start that failed because another program held device ports:
+  // the ports it found held (empty otherwise, and once a start succeeded).
+  std::vector<uint16_t> PortsInUse() const;
+  // Starts again, with the settings of that Start, after it failed because
+  // another program held device ports; false otherwise or when it fails again.
+  bool RetryStart();
   // Wakes and joins every thread, closes the sockets, sends release to every
   // device of the online list, unloads the adapter library and empties the
   // lists. Returns promptly; safe to call more than once.
@@ -118,6 +125,10 @@ class CDeviceEngine {
   void ReleaseAnnounced();  // release to every announced device
   void DropAnnounced();     // forgets every announced device
   void PurgeStale();        // deletes the stored rows of devices not online
+  // Every reported device's next announcement asks for its full report, so
+  // the search that follows reads each answering device afresh and stores it
+  // "Online", whatever status a command's answer had left.
+  void RequestFreshReports();
   // Records (ap_status 10) of the announced devices whose IP text, MAC text
   // or version contains `filter` (every one when it is empty).
   std::vector<ap_info_stu> CopyAnnounced(const std::string& filter = {}) const;
@@ -137,6 +148,15 @@ class CDeviceEngine {
   // How many commands of `type` to `mac` an answer has acknowledged so far
   // (answers that found no pending command do not count).
   std::size_t Acknowledgements(const std::string& mac, uint16_t type) const;
+  // How many answers of `mac` have stored `status` so far ("Restarting",
+  // "Upgrade success", ...), whether or not a command waited for them.
+  std::size_t StatusAnswers(const std::string& mac, int status) const;
+  // How many times `mac` has come back so far: after it answered that it
+  // restarts, or a keepalive showed that it did, it was seen again (its
+  // announcement, or a keepalive once up again) and its fresh report stored
+  // it "Online". A device that said it restarts but did not, and keeps its
+  // keepalives going, counts once kReturnGrace has passed.
+  std::size_t Returns(const std::string& mac) const;
 
   // Views for tests, tools and benchmarks (copies).
   std::vector<DeviceEntry> OnlineDevices() const;
@@ -167,6 +187,7 @@ class CDeviceEngine {
   void OnReport(const QueueRecord& record, bool keepsStatus);
   void OnCommandAnswer(const QueueRecord& record, const DatagramHeader& header);
   void OnScanPage(const QueueRecord& record, const DatagramHeader& header);
+  bool StartLocked();
   void StopLocked();
   bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
             const std::string& mac, bool retransmit, bool keepsStatus);
@@ -183,14 +204,17 @@ class CDeviceEngine {
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};
   std::atomic<bool> scan_complete_{false};
-  mutable std::mutex acknowledgements_mutex_;
+  mutable std::mutex counts_mutex_;
   std::map<std::pair<std::string, uint16_t>, std::size_t> acknowledgements_;
+  std::map<std::pair<std::string, int>, std::size_t> status_answers_;
+  std::map<std::string, std::size_t> returns_;
 
   std::atomic<int> retransmission_interval_{kDefaultRetransmissionInterval};
   std::atomic<int> retransmission_max_{kDefaultRetransmissionMax};
 
   mutable std::mutex lifecycle_mutex_;
   bool started_ = false;
+  std::vector<uint16_t> ports_in_use_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::vector<std::jthread> threads_;

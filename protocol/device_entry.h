@@ -22,9 +22,11 @@ struct DeviceEntry {
   // The address a set_ip outstanding for this device moves it to; empty when
   // there is none.
   std::string new_ip;
-  // Set when a set_ip answer moved the entry: the device's next announcement
-  // asks for a full report again, so its stored row (address, mask, gateway
-  // and DNS) is rewritten with what the device now has.
+  // The device's next announcement asks for a full report again, which
+  // rewrites its stored row and stores it "Online": set when a set_ip answer
+  // moved the entry (its row gets the address, mask, gateway and DNS it now
+  // has), when a search is to read every device afresh, and when the device
+  // said it restarts.
   bool report_due = false;
   std::string mac;  // MAC text
   uint16_t model = 0;

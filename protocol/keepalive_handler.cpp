@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t kUpTimeAt = 36;
 }  // namespace
 
-std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueRecord& record) {
+std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueRecord& record,
+                                               CEngineClock::Duration now) {
   const DatagramHeader header = DecodeHeader(record.datagram);
   const uint8_t* payload = record.datagram.data() + kDatagramHeaderSize;
   KeepaliveAnswer answer;
@@ -18,8 +19,9 @@ std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueR
                    (uint32_t{payload[kUpTimeAt + 3]} << 24);
   TextArea version{};
   std::memcpy(version.data(), payload, version.size());
-  if (!online.Keepalive(answer.device.mac, answer.device.ip, answer.up_time, version)) {
-    return std::nullopt;
-  }
+  const KeepaliveOutcome outcome =
+      online.Keepalive(answer.device.mac, answer.device.ip, answer.up_time, version, now);
+  if (!outcome.listed) return std::nullopt;
+  answer.request_report = outcome.report_wanted;
   return answer;
 }

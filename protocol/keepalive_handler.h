@@ -11,7 +11,10 @@
 struct KeepaliveAnswer {
   DeviceAddress device;  // the sender's address and the header's MAC
   uint32_t up_time = 0;
+  // The device is back from a restart: ask for its full report.
+  bool request_report = false;
 };
 
-// Nothing for a device without an entry.
-std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueRecord& record);
+// Nothing for a device without an entry. `now` is the engine's time.
+std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueRecord& record,
+                                               CEngineClock::Duration now);

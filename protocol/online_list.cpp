@@ -25,38 +25,69 @@ AnnounceOutcome COnlineList::Announce(const DeviceEntry& announced) {
   return outcome;
 }
 
-bool COnlineList::AcceptReport(const ReportFields& report) {
+ReportOutcome COnlineList::AcceptReport(const ReportFields& report, bool keepsStatus) {
   std::lock_guard lock(mutex_);
+  ReportOutcome outcome;
   auto found = by_mac_.find(report.mac);
-  if (found == by_mac_.end()) return false;
+  if (found == by_mac_.end()) return outcome;
   DeviceEntry& entry = *found->second;
-  if (OtherReportedHolds(report.ip, entry)) return false;
+  if (OtherReportedHolds(report.ip, entry)) return outcome;
+  outcome.accepted = true;
   CountReported(entry, -1);
   entry.model = report.model;
   entry.state = EntryState::kReported;
-  entry.report_due = false;
+  if (!keepsStatus) {
+    outcome.returned = awaited_.erase(report.mac) > 0;
+    entry.report_due = false;
+  }
   entry.up_time = report.up_time;
   entry.ip = report.ip;
   CountReported(entry, +1);
   entry.version = report.version;
   entry.bridge_transparent = report.bridge_transparent;
   entry.tdmaEn = report.tdmaEn;
-  return true;
+  return outcome;
 }
 
-bool COnlineList::Keepalive(const std::string& mac, const std::string& senderIp, uint32_t upTime,
-                            const TextArea& version) {
+KeepaliveOutcome COnlineList::Keepalive(const std::string& mac, const std::string& senderIp,
+                                        uint32_t upTime, const TextArea& version,
+                                        CEngineClock::Duration now) {
   std::lock_guard lock(mutex_);
+  KeepaliveOutcome outcome;
   auto found = by_mac_.find(mac);
-  if (found == by_mac_.end()) return false;
+  if (found == by_mac_.end()) return outcome;
+  outcome.listed = true;
   DeviceEntry& entry = *found->second;
+  if (entry.state == EntryState::kReported && upTime < entry.up_time) {
+    // Restarted, whether it was told to or not: back already.
+    entry.report_due = true;
+    AwaitLocked(mac, now - kReturnGrace);
+  }
+  const auto awaited = awaited_.find(mac);
+  outcome.report_wanted = awaited != awaited_.end() && now - awaited->second >= kReturnGrace;
   entry.age = kFullAge;
   entry.up_time = upTime;
   entry.version = version;
   CountReported(entry, -1);
   entry.ip = senderIp;
   CountReported(entry, +1);
+  return outcome;
+}
+
+bool COnlineList::AwaitReturn(const std::string& mac, CEngineClock::Duration now) {
+  std::lock_guard lock(mutex_);
+  auto found = by_mac_.find(mac);
+  if (found == by_mac_.end()) return false;
+  found->second->report_due = true;
+  AwaitLocked(mac, now);
   return true;
+}
+
+void COnlineList::MarkReportsDue() {
+  std::lock_guard lock(mutex_);
+  for (DeviceEntry& entry : entries_) {
+    if (entry.state == EntryState::kReported) entry.report_due = true;
+  }
 }
 
 bool COnlineList::FollowIpChange(const std::string& mac, const std::string& currentIp,
@@ -118,6 +149,7 @@ void COnlineList::Clear() {
   entries_.clear();
   by_mac_.clear();
   reported_by_ip_.clear();
+  awaited_.clear();
 }
 
 std::vector<DeviceAddress> COnlineList::Announced() const {
@@ -165,6 +197,12 @@ void COnlineList::EraseLocked(Entries::iterator at) {
   CountReported(*at, -1);
   by_mac_.erase(at->mac);
   entries_.erase(at);
+}
+
+void COnlineList::AwaitLocked(const std::string& mac, CEngineClock::Duration since) {
+  // Bounded like the list, so that made-up answers cannot exhaust memory.
+  if (awaited_.size() >= capacity_ && !awaited_.contains(mac)) return;
+  awaited_[mac] = since;
 }
 
 void COnlineList::CountReported(const DeviceEntry& entry, int delta) {

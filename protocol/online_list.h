@@ -17,14 +17,33 @@
 #include <vector>
 
 #include "protocol/device_entry.h"
+#include "protocol/engine_clock.h"
 
 inline constexpr std::size_t kDefaultOnlineCapacity = 65536;
+
+// A device that said it restarts but keeps sending keepalives with its up
+// time running on did not restart; a keepalive this long after its answer
+// reads it afresh all the same, so the status that answer stored clears.
+inline constexpr CEngineClock::Duration kReturnGrace{20000};
 
 struct AnnounceOutcome {
   bool listed = false;  // false when the list was full and the device is new
   // The device has a reported entry under the sender's address and no report
-  // is due since a set_ip moved it: it needs no new info request.
+  // is due (after a set_ip moved it, a search that reads every device afresh,
+  // or an answer that said it restarts): it needs no new info request.
   bool known = false;
+};
+
+struct KeepaliveOutcome {
+  bool listed = false;
+  // The keepalive shows the device back from a restart (its up time went
+  // back, or a return awaited longer than kReturnGrace): ask for its report.
+  bool report_wanted = false;
+};
+
+struct ReportOutcome {
+  bool accepted = false;
+  bool returned = false;  // it was the fresh report of an awaited return
 };
 
 struct ReportFields {
@@ -45,11 +64,22 @@ class COnlineList {
   // `announced`; a new one is appended as `announced` describes it.
   AnnounceOutcome Announce(const DeviceEntry& announced);
   // A full report is accepted when its device is listed and no other reported
-  // entry holds the address it names; the entry becomes reported.
-  bool AcceptReport(const ReportFields& report);
+  // entry holds the address it names; the entry becomes reported. A report
+  // that keeps the stored status (asked for right after a command's answer)
+  // leaves a due report and an awaited return as they are; any other ends
+  // them.
+  ReportOutcome AcceptReport(const ReportFields& report, bool keepsStatus);
   // A keepalive refreshes a listed device (age, up time, version, address).
-  bool Keepalive(const std::string& mac, const std::string& senderIp, uint32_t upTime,
-                 const TextArea& version);
+  // An up time lower than the last one known means the device restarted.
+  KeepaliveOutcome Keepalive(const std::string& mac, const std::string& senderIp, uint32_t upTime,
+                             const TextArea& version, CEngineClock::Duration now);
+
+  // The device answered that it restarts: its return is awaited from `now`,
+  // also after its entry has aged out, until its next fresh report. False
+  // when it is not listed.
+  bool AwaitReturn(const std::string& mac, CEngineClock::Duration now);
+  // Every reported device's next announcement asks for its full report.
+  void MarkReportsDue();
 
   // Before a set_ip: the reported entry of `mac` at `currentIp` remembers
   // `newIp` (forgets any earlier one when the address stays). False when no
@@ -80,10 +110,13 @@ class COnlineList {
   // so the count of reported entries per address stays right.
   void CountReported(const DeviceEntry& entry, int delta);
   bool OtherReportedHolds(const std::string& ip, const DeviceEntry& self) const;
+  void AwaitLocked(const std::string& mac, CEngineClock::Duration since);
 
   mutable std::mutex mutex_;
   Entries entries_;
   std::unordered_map<std::string, Entries::iterator> by_mac_;
   std::unordered_map<std::string, std::size_t> reported_by_ip_;
+  // The devices whose return is awaited, with the time it is awaited from.
+  std::unordered_map<std::string, CEngineClock::Duration> awaited_;
   std::size_t capacity_;
 };

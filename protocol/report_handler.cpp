@@ -21,7 +21,8 @@ ap_info_stu BuildDeviceRecord(const DatagramHeader& header, std::span<const uint
   return device;
 }
 
-std::optional<ap_info_stu> HandleReport(COnlineList& online, const QueueRecord& record) {
+std::optional<ReportedDevice> HandleReport(COnlineList& online, const QueueRecord& record,
+                                           bool keepsStatus) {
   const DatagramHeader header = DecodeHeader(record.datagram);
   const ap_info_stu device =
       BuildDeviceRecord(header, PayloadOf(record, header, kReportPayloadMax));
@@ -35,6 +36,7 @@ std::optional<ap_info_stu> HandleReport(COnlineList& online, const QueueRecord& 
   report.version[kTextAreaSize] = device.version_len;
   report.bridge_transparent = device.bridge_transparent;
   report.tdmaEn = device.tdmaEn;
-  if (!online.AcceptReport(report)) return std::nullopt;
-  return device;
+  const ReportOutcome outcome = online.AcceptReport(report, keepsStatus);
+  if (!outcome.accepted) return std::nullopt;
+  return ReportedDevice{device, outcome.returned};
 }

@@ -15,6 +15,13 @@
 // bridge SSID converted to the local code page.
 ap_info_stu BuildDeviceRecord(const DatagramHeader& header, std::span<const uint8_t> payload);
 
+struct ReportedDevice {
+  ap_info_stu record;
+  bool returned = false;  // the fresh report of a device back from a restart
+};
+
 // The record to store, or nothing when the report is ignored: its device has
 // no entry, or another reported device holds the address it names.
-std::optional<ap_info_stu> HandleReport(COnlineList& online, const QueueRecord& record);
+// `keepsStatus`: the report was asked for right after a command's answer.
+std::optional<ReportedDevice> HandleReport(COnlineList& online, const QueueRecord& record,
+                                           bool keepsStatus);

@@ -36,15 +36,23 @@ bool ParseAddress(const std::string& ip, uint16_t port, sockaddr_in& address) {
   return inet_pton(AF_INET, ip.c_str(), &address.sin_addr) == 1;
 }
 
-// Returns the new descriptor, or -1 with nothing left open.
-int OpenBound(const std::string& ip, uint16_t port, int bufferSize, bool broadcast) {
+// A wildcard socket on `port`. Returns the new descriptor, or -1 with nothing
+// left open and the reason in `error` (EADDRINUSE: another socket holds the
+// port). `shared` allows address reuse once bound.
+int OpenBound(uint16_t port, int bufferSize, bool broadcast, bool shared, int& error) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
   sockaddr_in address{};
-  const bool ok = SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1) &&
-                  (!broadcast || SetOption(fd, SOL_SOCKET, SO_BROADCAST, 1)) &&
-                  SetBuffers(fd, bufferSize) && ParseAddress(ip, port, address) &&
-                  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  bool ok = (!broadcast || SetOption(fd, SOL_SOCKET, SO_BROADCAST, 1)) &&
+            SetBuffers(fd, bufferSize) && ParseAddress("0.0.0.0", port, address);
+  if (ok && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = errno;
+    ok = false;
+  }
+  ok = ok && (!shared || SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1));
   if (!ok) {
     close(fd);
     return -1;
@@ -62,24 +70,34 @@ CUdpDatagramTransport::~CUdpDatagramTransport() { Close(); }
 
 bool CUdpDatagramTransport::Open() {
   Close();
+  portsInUse_.clear();
   struct Plan {
     EngineSocket socket;
     uint16_t port;
     int buffer;
     bool broadcast;
+    bool shared;
   };
   const Plan plans[] = {
-      {EngineSocket::kSearch, ports_.search, kSocketBuffer, true},
-      {EngineSocket::kAnnounce, ports_.announce, kReceiveSocketBuffer, false},
-      {EngineSocket::kKeepalive, ports_.keepalive, kReceiveSocketBuffer, false},
-      {EngineSocket::kReply, ports_.reply, kReceiveSocketBuffer, false},
+      {EngineSocket::kSearch, ports_.search, kSocketBuffer, true, false},
+      {EngineSocket::kAnnounce, ports_.announce, kReceiveSocketBuffer, false, false},
+      {EngineSocket::kKeepalive, ports_.keepalive, kReceiveSocketBuffer, false, true},
+      {EngineSocket::kReply, ports_.reply, kReceiveSocketBuffer, false, false},
   };
+  // Every port is tried, so that all those held elsewhere are named.
+  bool opened = true;
   for (const Plan& plan : plans) {
-    const int fd = OpenBound("0.0.0.0", plan.port, plan.buffer, plan.broadcast);
-    if (fd < 0) return false;
+    int error = 0;
+    const int fd = OpenBound(plan.port, plan.buffer, plan.broadcast, plan.shared, error);
+    if (fd < 0) {
+      if (error == EADDRINUSE) portsInUse_.push_back(plan.port);
+      opened = false;
+      continue;
+    }
     sockets_[Slot(plan.socket)].store(fd);
   }
-  return true;
+  if (!opened) Close();
+  return opened;
 }
 
 void CUdpDatagramTransport::Shutdown() {

@@ -5,6 +5,11 @@
 // and the keepalive port, connected to the devices' multicast group, so that
 // it never takes the keepalives that devices send to that address.
 //
+// The ports are bound without address reuse, so that a port another program
+// holds is seen (and named by PortsInUse) rather than shared with it, which
+// would leave each program only part of the devices' answers. The keepalive
+// socket allows reuse once bound, for the per-device sockets of this program.
+//
 // The ports default to the protocol's; tests on loopback may pick others.
 // Thread safety as CDatagramTransport.
 
@@ -30,6 +35,7 @@ class CUdpDatagramTransport final : public CDatagramTransport {
   CUdpDatagramTransport& operator=(const CUdpDatagramTransport&) = delete;
 
   bool Open() override;
+  std::vector<uint16_t> PortsInUse() const override { return portsInUse_; }
   void Shutdown() override;
   void Close() override;
   long Receive(EngineSocket socket, std::span<uint8_t> buffer, sockaddr_in& sender) override;
@@ -39,4 +45,5 @@ class CUdpDatagramTransport final : public CDatagramTransport {
  private:
   std::array<std::atomic<int>, 4> sockets_;
   UdpPorts ports_;
+  std::vector<uint16_t> portsInUse_;  // written by Open only
 };

@@ -5,7 +5,8 @@
 #   scripts/check_style.sh --format              the format only (seconds)
 #   scripts/check_style.sh --tidy-all [BUILD]    clang-tidy over every unit
 #   scripts/check_style.sh --tidy-changed BUILD  clang-tidy over the units changed
-#                                                since the last clean full pass
+#                                                since the last clean full pass,
+#                                                for at most TIDY_BUDGET seconds
 #   scripts/check_style.sh [BUILD]               --format, then --tidy-all
 #
 # clang-tidy reads BUILD's compile_commands.json (default build-tidy/, which is
@@ -13,14 +14,16 @@
 # sources include, which is built here if missing. The full pass takes about
 # half an hour on two cores; when it is clean on a committed tree it records
 # that commit in .ci/tidy-clean, and --tidy-changed (what CI runs) checks only
-# the units whose source, or a project header they include, changed since.
+# the units whose source, or a project header they include, changed since,
+# most recently changed first, starting none after TIDY_BUDGET seconds
+# (default 360) and naming those it had no time for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 marker=.ci/tidy-clean
-# What CI affords; past it the most recently changed units are checked and the
-# rest named, for the full pass.
-max_changed_units=${TIDY_MAX_UNITS:-40}
+# What CI affords (a unit takes 2 to 50 s); the units not started in time are
+# named, for the full pass.
+budget_seconds=${TIDY_BUDGET:-360}
 
 check_format() {
   mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -167,13 +170,33 @@ tidy_changed() {
   local build=$1
   prepare_build "$build"
   mapfile -t units < <(changed_units "$build")
-  if [ ${#units[@]} -gt "$max_changed_units" ]; then
-    echo "check_style: ${#units[@]} units changed since the last full pass; checking the" \
-      "$max_changed_units most recently changed. Not checked here (run --tidy-all):"
-    printf '  %s\n' "${units[@]:$max_changed_units}"
-    units=("${units[@]:0:$max_changed_units}")
+  if [ ${#units[@]} -eq 0 ]; then
+    echo "check_style: no translation unit changed since the last full pass"
+    return 0
   fi
-  run_tidy "$build" "${units[@]}"
+  local log deadline
+  log=$(mktemp -d)
+  deadline=$(($(date +%s) + budget_seconds))
+  # One clang-tidy per unit, two at a time; a unit whose turn comes after the
+  # deadline is only named.
+  printf '%s\0' "${units[@]}" | DEADLINE=$deadline BUILD=$build LOG=$log xargs -0 -P2 -n1 sh -c '
+    if [ "$(date +%s)" -ge "$DEADLINE" ]; then echo "$0" >>"$LOG/late"; exit 0; fi
+    clang-tidy -p "$BUILD" --quiet "$0" >"$LOG/$(echo "$0" | tr / _).log" 2>&1 || true' || true
+  local late=0
+  [ -f "$log/late" ] && late=$(wc -l <"$log/late")
+  if cat "$log"/*.log 2>/dev/null | grep -qE '(warning|error): '; then
+    cat "$log"/*.log
+    echo "check_style: clang-tidy problems, each once:"
+    cat "$log"/*.log | grep -E '(warning|error): ' | sort -u || true
+    rm -rf "$log"
+    exit 1
+  fi
+  echo "check_style: clang-tidy clean over $((${#units[@]} - late)) of the ${#units[@]} units changed since the last full pass"
+  if [ "$late" -ne 0 ]; then
+    echo "check_style: not checked within ${budget_seconds} s (run --tidy-all before the next push):"
+    sed 's/^/  /' "$log/late"
+  fi
+  rm -rf "$log"
 }
 
 case "${1:-}" in

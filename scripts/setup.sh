@@ -25,6 +25,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 procps
+  libcap2-bin  # setcap: the upgrade test gives an installed FileServer its capability
   # real TFTP clients for the server's tests, and the benchmark peer
   curl tftp-hpa atftp tftpd-hpa
 )

@@ -12,8 +12,8 @@
 #             of its corpus
 #   tidy      clang-tidy over the units changed since the last clean full pass
 #             (scripts/check_style.sh --tidy-changed build-san)
-#   tsan      the engine's and the store's threaded tests under TSan
-#             (build-tsan/, preset "tsan")
+#   tsan      the engine's and the store's tests under TSan, and the fuzz
+#             corpora replayed (build-tsan/, preset "tsan")
 #   release   the release tree (build/, preset "release"): the programs, the
 #             benchmarks, the fuzz corpora replayed, the install test and the
 #             .deb with its checks (scripts/package.sh)
@@ -46,7 +46,7 @@ step_format() {
 step_sanitize() {
   configure sanitize build-san
   ninja -C build-san
-  ctest --test-dir build-san --output-on-failure --timeout 600 -j2
+  ctest --test-dir build-san --no-tests=error --output-on-failure --timeout 600 -j2
 }
 
 step_fuzz() {
@@ -79,14 +79,15 @@ step_tidy() {
 
 step_tsan() {
   configure tsan build-tsan
-  ninja -C build-tsan thread_tests
-  ctest --test-dir build-tsan -L threads --output-on-failure --timeout 600 -j2
+  mapfile -t replays < <(ninja -C build-tsan -t targets all | sed -n 's/^\(replay_[a-z_]*\): .*/\1/p')
+  ninja -C build-tsan thread_tests "${replays[@]}"
+  ctest --test-dir build-tsan -L '^(engine|store|fuzz)$' --no-tests=error --output-on-failure --timeout 600 -j2
 }
 
 step_release() {
   configure release build
   ninja -C build
-  ctest --test-dir build --output-on-failure --timeout 600 -j2
+  ctest --test-dir build --no-tests=error --output-on-failure --timeout 600 -j2
   bash scripts/package.sh build
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "util/ini_file.h"
+#include "util/process_identity.h"
 #include "util/runtime_directory.h"
 #include "util/unique_fd.h"
 
@@ -42,6 +43,20 @@ bool CopyAll(int from, int to) {
   }
 }
 
+constexpr std::string_view kFolderPrefix = "upgrade-";
+
+// The process named by "upgrade-PID-START-XXXXXX"; nullopt for another name.
+std::optional<ProcessIdentity> OwnerOf(std::string_view name) {
+  name.remove_prefix(kFolderPrefix.size());
+  const std::size_t pidEnd = name.find('-');
+  if (pidEnd == std::string_view::npos) return std::nullopt;
+  const std::size_t startEnd = name.find('-', pidEnd + 1);
+  if (startEnd == std::string_view::npos) return std::nullopt;
+  std::string identity(name.substr(0, startEnd));
+  identity[pidEnd] = ' ';
+  return ParseIdentity(identity);
+}
+
 std::string JoinAddresses(const std::vector<std::string>& addresses) {
   std::string joined;
   for (const std::string& address : addresses) joined += (joined.empty() ? "" : ",") + address;
@@ -53,8 +68,28 @@ std::string JoinAddresses(const std::vector<std::string>& addresses) {
 std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(const std::filesystem::path& firmware,
                                                            const ServerSettings& settings,
                                                            std::string& error) {
-  const std::optional<std::filesystem::path> runtime = PrivateRuntimeDirectory();
-  return Create(firmware, settings, runtime ? *runtime : TemporaryDirectory(), error);
+  const std::optional<std::filesystem::path> runtime = PrivateRuntimeDirectory(&error);
+  if (!runtime) return nullptr;
+  return Create(firmware, settings, *runtime, error);
+}
+
+void CFirmwareStaging::RemoveAbandoned(const std::filesystem::path& runtimeDirectory) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(runtimeDirectory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kFolderPrefix)) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    const std::optional<ProcessIdentity> owner = OwnerOf(name);
+    if (owner && IsRunning(*owner)) continue;
+    // Its own server: the pid file names that very process, or nothing.
+    const auto server = ReadPidFile(entry.path() / kServerPidFileName);
+    if (server && !EndProcess(*server)) continue;
+    std::filesystem::remove_all(entry.path(), error);
+  }
 }
 
 std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(
@@ -79,7 +114,15 @@ std::unique_ptr<CFirmwareStaging> CFirmwareStaging::Create(
     error = "cannot open the firmware file " + Quoted(firmware) + Because();
     return nullptr;
   }
-  std::string pattern = (runtimeDirectory / "upgrade-XXXXXX").string();
+  RemoveAbandoned(runtimeDirectory);
+  // Named after this process, so that a later upgrade can tell whether the
+  // run that made it still goes on.
+  std::string owner;
+  if (const std::optional<ProcessIdentity> self = IdentifyProcess(::getpid())) {
+    owner = std::to_string(self->pid) + "-" + std::to_string(self->startTime) + "-";
+  }
+  std::string pattern =
+      (runtimeDirectory / (std::string(kFolderPrefix) + owner + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     error = "cannot create a private folder for the firmware in " + Quoted(runtimeDirectory) +
             Because();

@@ -5,18 +5,25 @@
 // the folder the file was picked from (Downloads, the home folder...).
 //
 // Create() makes a fresh directory of the user's own (mode 0700) in the
-// program's private runtime directory, holding
+// program's private runtime directory, named "upgrade-PID-START-XXXXXX" after
+// the process that makes it (its process id and start time, see
+// ProcessIdentity), holding
 //   FileServer.ini   the server's settings: section SERVER, Directory = the
 //                    "firmware" folder below, Port, and Address when given;
 //   firmware/        (0700) only the chosen file, under its own name: a hard
 //                    link where the file system allows it, else a copy whose
-//                    size is checked.
+//                    size is checked;
+//   FileServer.pid   once the server runs: its identity, written by the
+//                    program that started it.
 // The settings file stays out of the served folder, so it cannot be fetched
 // either. Nothing is written beside the program, whose folder may be
 // read-only once installed.
 //
 // The object owns the directory: it is removed with everything in it when the
-// object is destroyed, and by Create() itself when a step fails half-way. Not
+// object is destroyed, and by Create() itself when a step fails half-way. A
+// program that dies during an upgrade cannot remove it: Create() first
+// removes every such directory of a process that no longer runs, after ending
+// the server its pid file names when that very server still runs. Not
 // copyable; create and destroy it on the thread that runs the upgrade.
 
 #include <cstdint>
@@ -36,11 +43,11 @@ class CFirmwareStaging {
 
   static constexpr std::string_view kSettingsFileName = "FileServer.ini";
   static constexpr std::string_view kServedFolderName = "firmware";
+  static constexpr std::string_view kServerPidFileName = "FileServer.pid";
 
   // Stages `firmware` below the program's private runtime directory (see
-  // PrivateRuntimeDirectory; the temporary directory when it has none).
-  // nullptr on failure, with `error` set to one line that names the file or
-  // folder and what failed.
+  // PrivateRuntimeDirectory). nullptr on failure, with `error` set to one
+  // line that names the file or folder and what failed.
   static std::unique_ptr<CFirmwareStaging> Create(const std::filesystem::path& firmware,
                                                   const ServerSettings& settings,
                                                   std::string& error);
@@ -49,6 +56,10 @@ class CFirmwareStaging {
                                                   const ServerSettings& settings,
                                                   const std::filesystem::path& runtimeDirectory,
                                                   std::string& error);
+
+  // Removes the directories below `runtimeDirectory` that upgrades of
+  // processes no longer running left, and ends the servers they name.
+  static void RemoveAbandoned(const std::filesystem::path& runtimeDirectory);
 
   ~CFirmwareStaging();
   CFirmwareStaging(const CFirmwareStaging&) = delete;

@@ -154,22 +154,31 @@ bool RunProgram(const std::filesystem::path& program, std::string_view parameter
   return RunProgram(program, SplitParameters(parameters), wait);
 }
 
+bool NeedsPkexec(const std::filesystem::path& program, ProgramRights rights) {
+  return rights == ProgramRights::kBindServicePort && ::geteuid() != 0 &&
+         !HasBindServiceCapability(program);
+}
+
+std::vector<std::string> CommandLineWithRights(const std::filesystem::path& program,
+                                               const std::vector<std::string>& arguments,
+                                               ProgramRights rights) {
+  std::vector<std::string> args;
+  if (NeedsPkexec(program, rights)) {
+    const auto pkexec = FindOnPath("pkexec");
+    if (!pkexec) return {};
+    args.push_back(*pkexec);
+  }
+  // pkexec wants an absolute program path.
+  args.push_back(std::filesystem::absolute(program).string());
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return args;
+}
+
 bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 bool wait, ProgramRights rights) {
-  std::vector<std::string> args;
-  bool throughPkexec = false;
-  if (rights == ProgramRights::kBindServicePort && ::geteuid() != 0 &&
-      !HasBindServiceCapability(program)) {
-    const auto pkexec = FindOnPath("pkexec");
-    if (!pkexec) return false;
-    args.push_back(*pkexec);
-    // pkexec wants an absolute program path.
-    args.push_back(std::filesystem::absolute(program).string());
-    throughPkexec = true;
-  } else {
-    args.push_back(std::filesystem::absolute(program).string());
-  }
-  args.insert(args.end(), arguments.begin(), arguments.end());
+  const bool throughPkexec = NeedsPkexec(program, rights);
+  std::vector<std::string> args = CommandLineWithRights(program, arguments, rights);
+  if (args.empty()) return false;
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());

@@ -25,6 +25,15 @@ enum class ProgramRights { kBindServicePort, kCaller };
 // failed authentication. False when the program (or pkexec) cannot be started.
 bool RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                 bool wait, ProgramRights rights = ProgramRights::kBindServicePort);
+
+// The command line RunProgram runs for `program`, `arguments` and `rights`:
+// the program's absolute path and its arguments, after pkexec's path when it
+// must go through pkexec. Empty when it must and pkexec is not installed.
+std::vector<std::string> CommandLineWithRights(const std::filesystem::path& program,
+                                               const std::vector<std::string>& arguments,
+                                               ProgramRights rights);
+// True when a program that needs `rights` is started through pkexec.
+bool NeedsPkexec(const std::filesystem::path& program, ProgramRights rights);
 // The same with `parameters` split at blanks (double quotes group).
 bool RunProgram(const std::filesystem::path& program, std::string_view parameters, bool wait);
 

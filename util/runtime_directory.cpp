@@ -1,17 +1,48 @@
 #include "util/runtime_directory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
-bool MakePrivateDirectory(const std::filesystem::path& directory) {
-  ::mkdir(directory.c_str(), 0700);
+#include "util/unique_fd.h"
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+void SetError(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+}
+
+// The check of MakePrivateDirectory, on a folder opened without following a
+// link; "" when it passes.
+std::string PrivateDirectoryFault(const std::filesystem::path& directory) {
+  UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  if (::lstat(directory.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+  if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0) return Quoted(directory) + " is not a folder";
+  if (info.st_uid != ::geteuid()) return Quoted(directory) + " belongs to another user";
+  if ((info.st_mode & 077) != 0) return Quoted(directory) + " may be entered by other users";
+  return "";
+}
+
+}  // namespace
+
+bool MakePrivateDirectory(const std::filesystem::path& directory, std::string* error) {
+  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetError(error, "cannot make the folder " + Quoted(directory) + ": " + std::strerror(errno));
+    return false;
+  }
+  std::string fault = PrivateDirectoryFault(directory);
+  if (fault.empty()) return true;
+  SetError(error, std::move(fault));
+  return false;
 }
 
 std::filesystem::path TemporaryDirectory() {
@@ -20,14 +51,40 @@ std::filesystem::path TemporaryDirectory() {
   return error ? std::filesystem::path("/tmp") : temporary;
 }
 
-std::optional<std::filesystem::path> PrivateRuntimeDirectory() {
-  const std::string program = APP_PROGRAM_NAME;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    const std::filesystem::path directory = std::filesystem::path(runtime) / program;
+std::filesystem::path FallbackRuntimeDirectory() {
+  return TemporaryDirectory() / (std::string(APP_PROGRAM_NAME) + "-" + std::to_string(::geteuid()));
+}
+
+std::optional<std::filesystem::path> SessionRuntimeDirectory() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/') return std::nullopt;
+  struct stat info {};
+  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(runtime);
+}
+
+std::optional<std::filesystem::path> PrivateRuntimeDirectory(std::string* error) {
+  if (const auto session = SessionRuntimeDirectory()) {
+    const std::filesystem::path directory = *session / APP_PROGRAM_NAME;
     if (MakePrivateDirectory(directory)) return directory;
   }
-  const std::filesystem::path directory =
-      TemporaryDirectory() / (program + "-" + std::to_string(::geteuid()));
-  if (MakePrivateDirectory(directory)) return directory;
+  const std::filesystem::path directory = FallbackRuntimeDirectory();
+  std::string why;
+  if (MakePrivateDirectory(directory, &why)) return directory;
+  SetError(error, "no private folder for the program's scratch files: " + why +
+                      "; set XDG_RUNTIME_DIR to a folder of your own (mode 0700), or have that "
+                      "folder removed");
   return std::nullopt;
+}
+
+void RemovePrivateRuntimeDirectoryIfEmpty() {
+  if (const auto session = SessionRuntimeDirectory()) {
+    ::rmdir((*session / APP_PROGRAM_NAME).c_str());
+  }
+  // Only the private folder: rmdir would also take another user's empty
+  // one from a temporary folder without the sticky bit.
+  const std::filesystem::path fallback = FallbackRuntimeDirectory();
+  if (PrivateDirectoryFault(fallback).empty()) ::rmdir(fallback.c_str());
 }

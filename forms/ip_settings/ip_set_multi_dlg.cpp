@@ -37,10 +37,11 @@ QString AddressText(const IpBytes& ip) { return QString::fromStdString(IpText(ip
 
 CIpsetMutilDlg::CIpsetMutilDlg(const CApplicationApp& app, std::size_t deviceCount,
                                const IpBlock& initial, SenderStart startSender,
-                               CountdownEngine engine, QWidget* parent)
+                               CountdownEngine engine, QWidget* parent, InUseReader readInUse)
     : CConfigFormDlg(app, TextKey("Set IP"), 1020, QSize(kWidth, kHeight), parent),
       deviceCount_(deviceCount),
       startSender_(std::move(startSender)),
+      readInUse_(std::move(readInUse)),
       progress_(new QProgressBar(this)),
       save_(AddTextButton(1001, TextKey("Save"), QRect(70, kButtonTop, 90, 28))),
       cancel_(AddTextButton(1027, TextKey("Cancel"), QRect(200, kButtonTop, 90, 28))),
@@ -104,15 +105,23 @@ void CIpsetMutilDlg::OnSave() {
   for (int row = 0; row < kRows; ++row) {
     addresses[row] = ParseAddressText(texts[row]).value_or(IpBytes{});
   }
-  if (deviceCount_ < 2) addresses[kLast] = addresses[kFirst];
-  if (const auto shortRange = FindShortRange(addresses[kFirst], addresses[kLast], deviceCount_);
+  AddressesInUse inUse = readInUse_ ? readInUse_() : AddressesInUse{};
+  if (deviceCount_ < 2) {
+    addresses[kLast] = addresses[kFirst];
+    if (const CheckResult free = CheckAddressFree(addresses[kFirst], inUse); !free.passed) {
+      ShowCheckFailure(this, free);
+      return;
+    }
+  }
+  if (const auto shortRange =
+          FindShortRange(addresses[kFirst], addresses[kLast], deviceCount_, inUse);
       shortRange && !AskQuestion(this, QStringLiteral(APP_PROGRAM_NAME),
                                  QString::fromStdString(ShortRangeQuestion(*shortRange)))) {
     return;
   }
   if (startSender_) {
     startSender_({addresses[kFirst], addresses[kLast], addresses[kMask], addresses[kGateway],
-                  addresses[kPrimaryDns], addresses[kSecondaryDns]});
+                  addresses[kPrimaryDns], addresses[kSecondaryDns], std::move(inUse)});
   }
 
   SetLocked(true);

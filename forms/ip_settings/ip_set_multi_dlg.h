@@ -5,17 +5,20 @@
 // With one device only the first address is asked for.
 //
 // Save runs the IP range check; a failure shows its message and leaves the
-// form as it was (a failure of the last address puts the focus there). A
-// range with fewer usable addresses than devices is used only when the user
-// answers OK to the question that says how many devices keep their address;
-// Cancel leaves the form as it was. Otherwise the form hands the six
+// form as it was (a failure of the last address puts the focus there). The
+// addresses known devices hold are read then: one device is refused an
+// address another device holds, and a range passes over them. A range with
+// fewer usable addresses than devices is used only when the user answers OK
+// to the question that says how many devices keep their address; Cancel
+// leaves the form as it was. Otherwise the form hands the six
 // addresses to the page's sender, locks its fields and runs a 15-second
 // progress with searches at ticks 18, 24 and 30 (announced devices released
 // before the first), so the devices show at their new addresses when it
 // closes as accepted. The close button ends the form, and the searches still
 // to come, at any time.
 //
-// The sender callback and the engine callables must outlive the form.
+// The sender callback, the engine callables and the reader of the addresses
+// in use must outlive the form.
 // User-interface thread only.
 
 #include <QTimer>
@@ -39,11 +42,15 @@ class CIpsetMutilDlg : public CConfigFormDlg {
   static constexpr int kSearches = 3;
 
   using SenderStart = std::function<void(const IpRangeSettings&)>;
+  // The addresses known devices hold and those of the selected devices.
+  using InUseReader = std::function<AddressesInUse()>;
 
   // `initial` is the first selected device's IP block: the first address,
   // mask, gateway and DNS start from it, the last address starts blank.
+  // Without `readInUse` no address counts as in use.
   CIpsetMutilDlg(const CApplicationApp& app, std::size_t deviceCount, const IpBlock& initial,
-                 SenderStart startSender, CountdownEngine engine, QWidget* parent);
+                 SenderStart startSender, CountdownEngine engine, QWidget* parent,
+                 InUseReader readInUse = {});
 
   void OnSave();
   // One progress tick; the 500 ms timer calls it.
@@ -73,6 +80,7 @@ class CIpsetMutilDlg : public CConfigFormDlg {
 
   std::size_t deviceCount_;
   SenderStart startSender_;
+  InUseReader readInUse_;
   std::array<CTStatic*, kRows> labels_{};
   std::array<CTIpAddressCtrl*, kRows> fields_{};
   QProgressBar* progress_;

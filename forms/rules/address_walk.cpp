@@ -21,8 +21,13 @@ uint64_t UsableBelow(uint64_t end) {
 
 }  // namespace
 
+bool AddressesInUse::HeldByOther(const IpBytes& address, std::size_t device) const {
+  if (!held.contains(AddressNumber(address))) return false;
+  return device >= own.size() || own[device] != address;
+}
+
 std::vector<IpBytes> AddressesForDevices(const IpBytes& first, const IpBytes& last,
-                                         std::size_t deviceCount) {
+                                         std::size_t deviceCount, const AddressesInUse& inUse) {
   if (deviceCount == 0) return {};
   if (deviceCount == 1) return {first};
   const uint32_t begin = AddressNumber(first);
@@ -34,7 +39,9 @@ std::vector<IpBytes> AddressesForDevices(const IpBytes& first, const IpBytes& la
   for (uint64_t number = begin; number <= end && addresses.size() < deviceCount; ++number) {
     const auto lastOctet = static_cast<uint8_t>(number);
     if (lastOctet == 0 || lastOctet == 255) continue;
-    addresses.push_back(AddressFromNumber(static_cast<uint32_t>(number)));
+    const IpBytes address = AddressFromNumber(static_cast<uint32_t>(number));
+    if (inUse.HeldByOther(address, addresses.size())) continue;
+    addresses.push_back(address);
   }
   return addresses;
 }

@@ -93,3 +93,8 @@ CheckResult CheckAddressChange(std::u16string_view newIp, const IpBytes& current
   if (IsAddressInUse(canonical, storedIps)) return Fail(kAddressInUse);
   return CheckResult::Pass();
 }
+
+CheckResult CheckAddressFree(const IpBytes& ip, const AddressesInUse& inUse) {
+  if (inUse.HeldByOther(ip, 0)) return Fail(kAddressInUse);
+  return CheckResult::Pass();
+}

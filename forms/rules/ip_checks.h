@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/rules/address_walk.h"
 #include "forms/rules/check_result.h"
 #include "store/device_text.h"
 
@@ -42,3 +43,7 @@ CheckResult CheckIpRange(const IpRangeTexts& texts, std::size_t deviceCount);
 // an unchanged address is never compared with it.
 CheckResult CheckAddressChange(std::u16string_view newIp, const IpBytes& currentIp,
                                std::span<const std::string> storedIps);
+
+// The multi-device form and devicectl set-ip with one device: its address
+// must not be one that another known device holds.
+CheckResult CheckAddressFree(const IpBytes& ip, const AddressesInUse& inUse);

@@ -1,5 +1,7 @@
 #include "forms/rules/short_range.h"
 
+#include <algorithm>
+
 #include "forms/rules/address_walk.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
@@ -23,9 +25,12 @@ std::string Filled(std::string format, const ShortRange& range) {
 }  // namespace
 
 std::optional<ShortRange> FindShortRange(const IpBytes& first, const IpBytes& last,
-                                         std::size_t deviceCount) {
+                                         std::size_t deviceCount, const AddressesInUse& inUse) {
   if (deviceCount < 2) return std::nullopt;
-  const uint64_t usable = UsableAddressCount(first, last);
+  uint64_t usable = UsableAddressCount(first, last);
+  if (usable >= deviceCount && inUse.held.empty()) return std::nullopt;
+  // The walk stops at deviceCount addresses, so this is quick for any range.
+  usable = std::min<uint64_t>(usable, AddressesForDevices(first, last, deviceCount, inUse).size());
   if (usable >= deviceCount) return std::nullopt;
   return ShortRange{usable, deviceCount};
 }

@@ -10,19 +10,21 @@
 #include <optional>
 #include <string>
 
+#include "forms/rules/address_walk.h"
 #include "store/device_text.h"
 
 struct ShortRange {
-  uint64_t usable = 0;      // addresses the walk can hand out
+  uint64_t usable = 0;      // addresses the walk can hand out to these devices
   std::size_t devices = 0;  // devices selected
   std::size_t LeftOver() const { return devices - static_cast<std::size_t>(usable); }
 };
 
-// The shortfall of the range from first to last for deviceCount devices;
-// nothing when it holds enough, and with fewer than two devices (one device
-// takes the first address as it is).
+// The shortfall of the range from first to last for deviceCount devices,
+// once the addresses other known devices hold are passed over; nothing when
+// it holds enough, and with fewer than two devices (one device takes the
+// first address as it is).
 std::optional<ShortRange> FindShortRange(const IpBytes& first, const IpBytes& last,
-                                         std::size_t deviceCount);
+                                         std::size_t deviceCount, const AddressesInUse& inUse = {});
 
 // The form's question in the current language, filled.
 std::string ShortRangeQuestion(const ShortRange& range);

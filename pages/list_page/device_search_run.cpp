@@ -28,11 +28,16 @@ void CDeviceSearchRun::Toggle() {
 
 void CDeviceSearchRun::Start() {
   running_ = true;
-  emit started();
   CDeviceEngine& engine = services_.Engine();
+  // Another program may have held the device ports until now.
+  if (!engine.IsRunning()) engine.RetryStart();
+  emit started();
   engine.ReleaseAnnounced();
   engine.DropAnnounced();
   engine.PurgeStale();
+  // Each device that answers is read afresh, so a status a command left
+  // ("Restarting", "Bridge success", ...) gives way to what it reports now.
+  engine.RequestFreshReports();
   engine.SearchDevices();
   ticks_ = 0;
   // Clearing the search text shows page 1 of the whole list.

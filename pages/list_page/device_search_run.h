@@ -1,8 +1,10 @@
 #pragma once
 // CDeviceSearchRun: the device search a list page runs from its Search
-// button. Pressing it releases and forgets the devices that only announced
-// themselves, deletes the rows of devices no longer online, broadcasts a
-// search and shows page 1 of the whole list; then every 3 s for 30 s it
+// button. Pressing it starts the engine again if another program held the
+// device ports when it was started, releases and forgets the devices that
+// only announced themselves, deletes the rows of devices no longer online, broadcasts a
+// search that reads every answering device afresh and shows page 1 of the
+// whole list; then every 3 s for 30 s it
 // searches again and shows page 1, unless the button (reading "Stop"
 // meanwhile) ends the run early. While it runs, the page's search box, grid
 // and page-size list, the menu and the container's automatic refresh are

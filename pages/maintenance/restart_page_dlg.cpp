@@ -1,11 +1,14 @@
 #include "pages/maintenance/restart_page_dlg.h"
 
+#include <algorithm>
+
 #include "app/application_app.h"
 #include "app/page_ids.h"
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/window_translation.h"
+#include "operations/command_summary.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
 #include "store/sql_management.h"
@@ -57,7 +60,7 @@ CRestartPageDlg::CRestartPageDlg(const CApplicationApp& app, CPageServices& serv
   connect(&statusTimer_, &QTimer::timeout, this, &CRestartPageDlg::OnStatusTick);
   refresh_.setSingleShot(true);
   refresh_.setInterval(kRefreshDelayMs);
-  connect(&refresh_, &QTimer::timeout, this, [this] { RefreshPage(); });
+  connect(&refresh_, &QTimer::timeout, this, &CRestartPageDlg::OnWaitOver);
 }
 
 CRestartPageDlg::~CRestartPageDlg() {
@@ -84,6 +87,7 @@ void CRestartPageDlg::OnCommandButton() {
 
   CDeviceEngine& engine = services_.Engine();
   commanded_ = selection;
+  watch_.emplace(engine, selection, kind_.command);
   sender_.Start([&engine, &store = services_.Store(), selection,
                  command = kind_.command](std::stop_token stop) {
     SendRestart(engine, store, selection, command, stop);
@@ -97,6 +101,18 @@ void CRestartPageDlg::OnCommandButton() {
   statusTimer_.stop();
   engine.SearchDevices();
   refresh_.start();
+}
+
+void CRestartPageDlg::OnWaitOver() {
+  RefreshPage();
+  if (!watch_) return;
+  const std::vector<RestartResult> results = watch_->Results();
+  watch_.reset();
+  const bool allBack = std::all_of(results.begin(), results.end(), [](const RestartResult& r) {
+    return r.outcome == RestartOutcome::kBack;
+  });
+  ShowMessage(this, {allBack ? MessageIcon::kNone : MessageIcon::kExclamation, QString(),
+                     QString::fromStdString(RestartSummaryText(results)), true});
 }
 
 void CRestartPageDlg::OnStatusTick() {

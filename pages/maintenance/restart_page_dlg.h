@@ -5,17 +5,21 @@
 // 200 ms later) while a 60-second wait dialog counts down and searches for
 // the devices near its end; meanwhile the rows' Status cells show each
 // device's stored status every second ("Restarting", "Reseting" once it
-// acknowledges). When the wait is over the page searches once more and
-// reloads a second later. The pages have no Search button.
+// acknowledges, "Online" once it is back). When the wait is over the page
+// searches once more, reloads a second later and says how many devices came
+// back, naming those that did not (no answer, refused, or not back yet). The
+// pages have no Search button.
 //
 // Owns its widgets and its sender thread, which it stops and joins when it
 // closes. User-interface thread only.
 
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "operations/restart_operation.h"
+#include "operations/restart_watch.h"
 #include "operations/sender_slot.h"
 #include "pages/maintenance/device_command_page_dlg.h"
 
@@ -74,8 +78,12 @@ class CRestartPageDlg : public CDeviceCommandPageDlg {
   QTimer statusTimer_;
   QTimer refresh_;
   WaitRunner runWait_;
+  // The end of the wait: the reload, then what became of the devices.
+  void OnWaitOver();
+
   // The devices of the last command, in grid order.
   std::vector<DeviceTarget> commanded_;
+  std::optional<CRestartWatch> watch_;
   // Declared last, so it is joined before the members above go.
   CSenderSlot sender_;
 };

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "app/application_app.h"
 #include "controls/message_box.h"
@@ -10,6 +12,7 @@
 #include "controls/t_edit.h"
 #include "controls/t_static.h"
 #include "i18n/window_translation.h"
+#include "operations/command_summary.h"
 #include "operations/process_file_server.h"
 #include "store/device_text.h"
 
@@ -26,13 +29,14 @@ constexpr int kButtonWidth = 92;
 // report still queued when the dialog goes is dropped with it.
 class CReportPoster final : public CUpgradeObserver {
  public:
-  CReportPoster(QObject* dialog, std::function<void(bool)> serverChecked,
+  CReportPoster(QObject* dialog, std::function<void(bool, const std::string&)> serverChecked,
                 std::function<void(const UpgradeProgress&)> progress)
       : dialog_(dialog), serverChecked_(std::move(serverChecked)), progress_(std::move(progress)) {}
 
-  void OnServerChecked(bool running) override {
+  void OnServerChecked(bool running, const std::string& reason) override {
     QMetaObject::invokeMethod(
-        dialog_, [show = serverChecked_, running] { show(running); }, Qt::QueuedConnection);
+        dialog_, [show = serverChecked_, running, reason] { show(running, reason); },
+        Qt::QueuedConnection);
   }
   void OnProgress(const UpgradeProgress& progress) override {
     QMetaObject::invokeMethod(
@@ -41,7 +45,7 @@ class CReportPoster final : public CUpgradeObserver {
 
  private:
   QObject* dialog_;
-  std::function<void(bool)> serverChecked_;
+  std::function<void(bool, const std::string&)> serverChecked_;
   std::function<void(const UpgradeProgress&)> progress_;
 };
 
@@ -137,6 +141,11 @@ void CUpgradeConfigDlg::OnUpgrade() {
     Warn(Tr("Upgrade file is not .bin file!"));
     return;
   }
+  // A file that cannot be read is reported when it is set apart for the server.
+  if (const QFileInfo file(path); file.isFile() && file.size() == 0) {
+    Warn(Tr("The upgrade file is empty!"));
+    return;
+  }
   if (!AskQuestion(this, QString(), Tr("Are you sure you want to upgrade?"))) return;
 
   UpgradeRequest request;
@@ -152,7 +161,7 @@ void CUpgradeConfigDlg::OnUpgrade() {
   worker_.Start([this, request, &engine = engine_, &store = store_,
                  server = server_.get()](std::stop_token stop) {
     CReportPoster poster(
-        this, [this](bool running) { OnServerChecked(running); },
+        this, [this](bool running, const std::string& reason) { OnServerChecked(running, reason); },
         [this](const UpgradeProgress& progress) { ShowProgress(progress); });
     RunUpgrade(engine, store, *server, request, poster, stop);
   });
@@ -167,9 +176,12 @@ void CUpgradeConfigDlg::ShowRunning(bool running) {
   progress_->setVisible(running);
 }
 
-void CUpgradeConfigDlg::OnServerChecked(bool running) {
+void CUpgradeConfigDlg::OnServerChecked(bool running, const std::string& reason) {
   if (closing_ || running) return;
-  Warn(Tr("The upgrade file server did not start: the devices cannot fetch the file!"));
+  QString text = Tr("The upgrade file server did not start: the devices cannot fetch the file!");
+  // The server's own words, as it gave them.
+  if (!reason.empty()) text += QStringLiteral("\n") + QString::fromStdString(reason);
+  Warn(text);
 }
 
 void CUpgradeConfigDlg::ShowProgress(const UpgradeProgress& progress) {
@@ -196,9 +208,15 @@ void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
   ShowRunning(false);
   switch (progress.end) {
     case UpgradeEnd::kFinished:
-    case UpgradeEnd::kAllFailed:
+    case UpgradeEnd::kAllFailed: {
+      const bool allUpgraded = std::all_of(
+          progress.devices.begin(), progress.devices.end(),
+          [](const UpgradeDeviceState& state) { return !state.commanded || state.succeeded; });
+      ShowMessage(this, {allUpgraded ? MessageIcon::kNone : MessageIcon::kExclamation, QString(),
+                         QString::fromStdString(UpgradeSummaryText(progress)), true});
       accept();
       break;
+    }
     case UpgradeEnd::kNotStaged:
       Warn(Tr("The upgrade file cannot be prepared for the devices: %s")
                .replace(QStringLiteral("%s"), QString::fromStdString(progress.error)));
@@ -208,6 +226,9 @@ void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
       break;
     case UpgradeEnd::kBadFileName:
       Warn(Tr("The upgrade file name is too long!"));
+      break;
+    case UpgradeEnd::kEmptyFile:
+      Warn(Tr("The upgrade file is empty!"));
       break;
     case UpgradeEnd::kNoDevices:
     case UpgradeEnd::kStopped:

@@ -9,9 +9,11 @@
 // "Firmware upgrading progress", 0 to 130), and each device being upgraded
 // has its stored status shown on the page every second. The dialog closes
 // itself at the end of phase two, or at the end of phase one when every
-// device failed. A file that cannot be served, or devices that cannot be
-// reached, are reported and nothing is sent; a server that does not start is
-// reported and the run goes on, as the devices are told all the same.
+// device failed, after saying how many devices were upgraded and naming
+// those that were not. An empty file, a file that cannot be served, or devices
+// that cannot be reached, are reported and nothing is sent; a server that does
+// not start is reported with its reason and the run goes on, as the devices are
+// told all the same.
 //
 // Closing the dialog at any time asks the worker to stop and joins it: the
 // server is ended and its private folder removed before the dialog is gone.
@@ -81,7 +83,7 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
   void done(int result) override;
 
  private:
-  void OnServerChecked(bool running);
+  void OnServerChecked(bool running, const std::string& reason);
   void OnRunEnded(const UpgradeProgress& progress);
   void ShowRunning(bool running);
   void Warn(const QString& text);

@@ -80,7 +80,9 @@ CStatusDlg::CStatusDlg(const CApplicationApp& app, CPageServices& services, QWid
   animation_->move(455, 12);
   animation_->LoadPicture(app.SkinFile(app.skin.waitSearch));
   animation_->hide();
-  connect(searchRun_, &CDeviceSearchRun::started, this, [this] { note_->Clear(); });
+  connect(searchRun_, &CDeviceSearchRun::started, this, [this] {
+    if (!ShowPortsInUse()) note_->Clear();
+  });
   connect(searchRun_, &CDeviceSearchRun::finished, this, &CStatusDlg::ShowWhyNothingAnswered);
 
   commandRefresh_.setSingleShot(true);
@@ -126,10 +128,20 @@ bool CStatusDlg::IsSearching() const { return searchRun_->IsRunning(); }
 int CStatusDlg::SearchTicks() const { return searchRun_->Ticks(); }
 
 void CStatusDlg::ShowWhyNothingAnswered() {
-  if (Grid()->GetRowCount() > 1) return;
+  if (ShowPortsInUse() || Grid()->GetRowCount() > 1) return;
+  ShowNote(NoDeviceAnsweredText(services_.Engine().RefreshAdapters()));
+}
+
+bool CStatusDlg::ShowPortsInUse() {
+  const std::vector<uint16_t> ports = services_.Engine().PortsInUse();
+  if (ports.empty()) return false;
+  ShowNote(PortsInUseText(ports));
+  return true;
+}
+
+void CStatusDlg::ShowNote(const std::vector<std::string>& sentences) {
   QStringList lines;
-  for (const std::string& line : NoDeviceAnsweredText(services_.Engine().RefreshAdapters()))
-    lines << QString::fromStdString(line);
+  for (const std::string& line : sentences) lines << QString::fromStdString(line);
   note_->SetNote(lines.join(QLatin1Char('\n')));
 }
 
@@ -206,7 +218,10 @@ void CStatusDlg::OnSetIpButton() {
           SendIpRange(*engine, selection, settings, stop);
         });
       },
-      std::move(searches), this);
+      std::move(searches), this,
+      [engine, &store = services_.Store(), selection] {
+        return KnownAddressesInUse(*engine, store, selection);
+      });
   RunForm(form);
 }
 

@@ -9,8 +9,9 @@
 // offline colour.
 //
 // Set IP, Set Bridge and RV-SYNC act on the ticked devices: Set IP opens the
-// multi-device IP form, the other two the switch forms (devices whose model
-// or operation mode has no such switch are left out). The devices are those
+// multi-device IP form (which gives no device an address another known
+// device holds), the other two the switch forms (devices whose model or
+// operation mode has no such switch are left out). The devices are those
 // of the ticked rows' records. Each command's datagrams go out from a sender
 // thread of its own kind; the switches and the rename refresh the list 2 s
 // after sending.
@@ -19,7 +20,8 @@
 // checked: a device in no local subnet cannot be reached, and the page says
 // so and why instead of sending into the void. A search that ends with the
 // list empty leaves a note over the grid: what to check, and which network
-// cards were searched.
+// cards were searched. When another program holds the device ports, the
+// note says so, and which ports, as soon as a search is started.
 //
 // Talks to the engine, the store, the menu and the container through its page
 // services; owns its widgets and its sender threads, which it joins when it
@@ -83,8 +85,12 @@ class CStatusDlg : public CListPageDlg {
 
  private:
   void OnEditEnded(int row, int column);
-  // After a search that found nothing: what to check, and the adapters searched.
+  // After a search that found nothing: what to check, and the adapters
+  // searched; or that another program holds the device ports.
   void ShowWhyNothingAnswered();
+  // The note that another program holds the device ports, when it does.
+  bool ShowPortsInUse();
+  void ShowNote(const std::vector<std::string>& sentences);
   // Runs a command's modal form with the container's automatic refresh off,
   // then refreshes; the form's result.
   int RunForm(QDialog& form);

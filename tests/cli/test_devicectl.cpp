@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +125,43 @@ TEST(Devicectl, SetIpChecksTheRangeBeforeAnythingIsSent) {
   EXPECT_TRUE(shortRange.out.empty());
 }
 
+// Sockets of another program hold two of the device ports, in a network
+// namespace of its own (so that no other test's program is in the way):
+// devicectl names them instead of searching for nothing.
+TEST(Devicectl, SaysWhichDevicePortsAnotherProgramHolds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace of its own";
+  TempDirectory dir;
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNET) != 0) _exit(100);
+    // Open across the exec, so devicectl finds the ports held.
+    for (const uint16_t port : {9785, 9788}) {
+      const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      at.sin_port = htons(port);
+      if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) _exit(101);
+    }
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(102);
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    execl(DEVICECTL_PATH, "devicectl", "search", "--seconds", "0", static_cast<char*>(nullptr));
+    _exit(103);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(dir.Read("err"),
+            "devicectl: Another program holds the device ports (UDP 9785, 9788), so this program "
+            "cannot search for the devices or reach them. End that program (another copy of this "
+            "program or devicectl, perhaps of another user), then try again.\n");
+  EXPECT_TRUE(dir.Read("out").empty());
+}
+
 TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {
   TempDirectory dir;
   setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
@@ -136,6 +176,39 @@ TEST(Devicectl, RefusesToRunWhileTheProgramHoldsTheLock) {
   }
   // The running program's database is left alone.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME / "data.db"));
+}
+
+TEST(Devicectl, AnEmptyFirmwareFileIsRefusedBeforeAnythingIsSent) {
+  TempDirectory dir;
+  dir.Write("empty.bin", "");
+  const CommandResult run =
+      Devicectl(dir, "upgrade --file '" + (dir.path() / "empty.bin").string() +
+                         "' 00:11:22:33:44:55 --search-seconds 30");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "devicectl: The upgrade file is empty! (" +
+                         (dir.path() / "empty.bin").string() + " has 0 bytes)\n");
+  EXPECT_TRUE(run.out.empty());
+  // Refused before the devices were looked for: no database was made.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / APP_PROGRAM_NAME));
+}
+
+// Without a session runtime folder, the private folder under the temporary
+// directory has a name anyone can guess; one that another user made first
+// is not used, and devicectl says so instead of running.
+TEST(Devicectl, WithoutAPrivateFolderItSaysWhyAndRunsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
+  TempDirectory dir;
+  const std::filesystem::path taken =
+      dir.path() / (std::string(APP_PROGRAM_NAME) + "-" + std::to_string(geteuid()));
+  std::filesystem::create_directory(taken);
+  ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+  const CommandResult run =
+      Devicectl(dir, "adapters", "env -u XDG_RUNTIME_DIR TMPDIR='" + dir.path().string() + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.err), 1) << run.err;
+  EXPECT_NE(run.err.find("\"" + taken.string() + "\" belongs to another user"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(taken));
 }
 
 // In a network namespace of its own the PC has only its loopback, which is no

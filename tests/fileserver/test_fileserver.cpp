@@ -1,6 +1,7 @@
 // The FileServer program end to end over loopback, against the real clients
 // from Debian and against hand-made packets.
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +19,14 @@
 #include "tests/fileserver/server_process.h"
 #include "tests/fileserver/udp_client.h"
 #include "tests/util/temp_directory.h"
+#include "util/child_process.h"
 #include "util/firmware_staging.h"
 #include "util/ini_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -325,6 +328,14 @@ TEST_F(FileServerTest, LogsOneLinePerTransfer) {
   EXPECT_FALSE(fs::exists(served_ / "FileServer.log"));
 }
 
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 int WaitForExit(pid_t pid, int& status) {
   for (int i = 0; i < 300; ++i) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return 0;
@@ -442,7 +453,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--config", "%d/FileServer.ini", "%d/FileServer.ini"},
                      "",
                      "more than one settings file"},
-        BadStartCase{"UnknownOption", {"--port", "69"}, "", "unknown option --port"}),
+        BadStartCase{"UnknownOption", {"--port", "69"}, "", "unknown option --port"},
+        BadStartCase{"AnotherPrivilegedPort",
+                     {"%d/FileServer.ini"},
+                     "[SERVER]\nDirectory=.\nPort=25\n",
+                     "Port 25 in %d/FileServer.ini is refused: below 1024 only the TFTP port 69"},
+        BadStartCase{"IdleSecondsNotANumber",
+                     {"%d/FileServer.ini"},
+                     "[SERVER]\nDirectory=.\nPort=16968\nIdleSeconds=5m\n",
+                     "invalid IdleSeconds \"5m\""},
+        BadStartCase{"ParentNotAProcessId", {"--parent", "me"}, "", "--parent needs a process id"}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(FileServerProgram, UsageNamesTheSettingsFileAndItsKeys) {
@@ -636,6 +656,186 @@ TEST_F(StagedFirmwareTest, StartedThroughPkexecItReadsTheCallersPrivateFolder) {
   EXPECT_NE(temp_.Read("refused.log").find("cannot read the settings file"), std::string::npos)
       << temp_.Read("refused.log");
   EXPECT_NE(temp_.Read("refused.log").find("Permission denied"), std::string::npos);
+}
+
+// How FileServer lives beside the program that starts it: one line on its
+// output once it listens (then its output is let go), no capability left,
+// its end with its starter, and its end after its idle limit.
+class ServerLifeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty());
+    fs::create_directory(temp_.path() / "served");
+    temp_.Write("served/fw.bin", "firmware");
+  }
+
+  fs::path Settings(uint16_t port, const std::string& extra = "") const {
+    fs::path ini = temp_.path() / "FileServer.ini";
+    std::ofstream(ini, std::ios::trunc)
+        << "[SERVER]\nDirectory=" << (temp_.path() / "served").string() << "\nPort=" << port
+        << "\nAddress=127.0.0.1\n"
+        << extra;
+    return ini;
+  }
+
+  // Starts `arguments(port)` on the first free test port, as the program
+  // starts the server; its first line must say where it listens.
+  std::unique_ptr<CChildProcess> StartListening(
+      const std::function<std::vector<std::string>(uint16_t)>& arguments) {
+    for (uint16_t port = 17100; port < 17200; ++port) {
+      std::string error;
+      auto server = CChildProcess::Start(arguments(port), "/", error);
+      if (!server) {
+        ADD_FAILURE() << error;
+        return nullptr;
+      }
+      const std::optional<std::string> line = server->ReadLine(10s);
+      if (line == "FileServer: listening on UDP 127.0.0.1:" + std::to_string(port)) return server;
+      if (!line || line->find("Address already in use") == std::string::npos) {
+        ADD_FAILURE() << "FileServer said: " << line.value_or("nothing");
+        return nullptr;
+      }
+    }
+    ADD_FAILURE() << "no free test port";
+    return nullptr;
+  }
+
+  static std::string StatusField(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(field + ":\t", 0) == 0) return line.substr(field.size() + 2);
+    }
+    return "";
+  }
+
+  TempDirectory temp_;
+};
+
+TEST_F(ServerLifeTest, SaysOnceThatItListensThenLetsGoOfItsOutputAndCapabilities) {
+  auto server = StartListening([&](uint16_t port) {
+    return std::vector<std::string>{FILESERVER_PATH, "--config", Settings(port).string(),
+                                    "--parent", std::to_string(::getpid())};
+  });
+  ASSERT_TRUE(server);
+  const pid_t pid = server->Identity().pid;
+  EXPECT_TRUE(WaitUntil([&] {
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/1") == "/dev/null";
+  })) << "its output is still the starter's pipe";
+  EXPECT_EQ(StatusField(pid, "CapEff"), "0000000000000000");
+  EXPECT_EQ(StatusField(pid, "CapPrm"), "0000000000000000");
+  EXPECT_FALSE(server->HasEnded());
+  EXPECT_TRUE(server->End());
+  EXPECT_TRUE(WIFEXITED(server->WaitStatus()) && WEXITSTATUS(server->WaitStatus()) == 0);
+}
+
+TEST_F(ServerLifeTest, EndsWithTheProgramThatStartedIt) {
+  // The server is handed to this test when its starter ends.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t starter = ::fork();
+  if (starter == 0) {
+    ::close(report[0]);
+    // A plain start, without the program's own safeguards: the server's
+    // --parent alone must end it.
+    const std::string settings = Settings(17099).string(), parent = std::to_string(::getpid());
+    const pid_t server = ::fork();
+    if (server == 0) {
+      ::execl(FILESERVER_PATH, FILESERVER_PATH, "--config", settings.c_str(), "--parent",
+              parent.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    (void)!::write(report[1], &server, sizeof server);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  pid_t server = -1;
+  ASSERT_EQ(::read(report[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+  ::close(report[0]);
+  ASSERT_EQ(::waitpid(starter, nullptr, 0), starter);
+  // Ended by its parent's death (SIGTERM), or at its start when the starter
+  // was gone already.
+  int status = 0;
+  EXPECT_EQ(WaitForExit(server, status), 0) << "the server outlived its starter";
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST_F(ServerLifeTest, AStarterGoneBeforeItStartsEndsItAtOnce) {
+  std::string error;
+  // Process 1 is not its parent: as if its starter had ended already.
+  auto server = CChildProcess::Start(
+      {FILESERVER_PATH, "--config", Settings(17099).string(), "--parent", "1"}, "/", error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_EQ(server->ReadLine(10s), "FileServer: the program that started it has ended");
+  EXPECT_EQ(server->ReadLine(10s), std::nullopt);
+  int status = 0;
+  ASSERT_EQ(WaitForExit(server->Identity().pid, status), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST_F(ServerLifeTest, EndsAfterItsIdleLimitWithoutATransfer) {
+  auto server = StartListening([&](uint16_t port) {
+    return std::vector<std::string>{FILESERVER_PATH, "--config",
+                                    Settings(port, "IdleSeconds=1\n").string()};
+  });
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->ReadLine(10s), "FileServer: no request for 1 s; ending");
+  int status = 0;
+  ASSERT_EQ(WaitForExit(server->Identity().pid, status), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Installed, the server holds cap_net_bind_service and runs as the user:
+// port 69 and ports from 1024 up, no other privileged port, and nothing of
+// the capability once bound.
+TEST_F(ServerLifeTest, WithTheCapabilityOnlyPort69IsBoundAndTheCapabilityDropped) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file a capability";
+  for (const char* tool : {"setcap", "setpriv", "unshare", "ip"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const fs::path program = temp_.path() / "service" / "FileServer";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(FILESERVER_PATH, program);
+  for (const fs::path& folder : {temp_.path(), temp_.path() / "served", program.parent_path()}) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(temp_.path() / "served" / "fw.bin",
+                  fs::perms::owner_all | fs::perms::others_read);
+  if (RunCommand("setcap cap_net_bind_service=+ep '" + program.string() + "'") != 0) {
+    GTEST_SKIP() << "this file system keeps no capabilities";
+  }
+  // A network namespace of its own: port 69 of this machine stays untouched.
+  const auto start = [&](uint16_t port) {
+    const fs::path ini = Settings(port);
+    fs::permissions(ini, fs::perms::owner_all | fs::perms::others_read);
+    std::string error;
+    auto server = CChildProcess::Start(
+        {"/usr/bin/unshare", "-n", "/bin/sh", "-c",
+         "ip link set lo up && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"",
+         "sh", program.string(), "--config", ini.string()},
+        "/", error);
+    EXPECT_TRUE(server) << error;
+    return server;
+  };
+
+  auto server = start(69);
+  ASSERT_TRUE(server);
+  ASSERT_EQ(server->ReadLine(10s), "FileServer: listening on UDP 127.0.0.1:69");
+  const pid_t pid = server->Identity().pid;
+  EXPECT_EQ(StatusField(pid, "Uid").substr(0, 5), "65534");
+  EXPECT_EQ(StatusField(pid, "CapEff"), "0000000000000000");
+  EXPECT_EQ(StatusField(pid, "CapPrm"), "0000000000000000");
+  EXPECT_TRUE(server->End());
+
+  server = start(25);
+  ASSERT_TRUE(server);
+  const std::optional<std::string> refused = server->ReadLine(10s);
+  EXPECT_NE(refused.value_or("").find("is refused: below 1024 only the TFTP port 69 is served"),
+            std::string::npos)
+      << refused.value_or("nothing");
+  ASSERT_TRUE(WaitUntil([&] { return server->HasEnded(); }));
+  EXPECT_TRUE(WIFEXITED(server->WaitStatus()) && WEXITSTATUS(server->WaitStatus()) == 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "forms/rules/address_walk.h"
 
+#include "forms/rules/address_rules.h"
 #include "forms/rules/short_range.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string RowName(const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; }
 
+IpBytes At(uint8_t last) { return {10, 77, 4, last}; }
+
+AddressesInUse InUse(const std::vector<uint8_t>& held, const std::vector<uint8_t>& own) {
+  AddressesInUse inUse;
+  for (uint8_t last : held) inUse.held.insert(AddressNumber(At(last)));
+  for (uint8_t last : own) inUse.own.push_back(At(last));
+  return inUse;
+}
+
+// Addresses other known devices hold are passed over like .0 and .255; a
+// device may keep its own.
+TEST(AddressWalk, PassesOverAddressesOtherDevicesHold) {
+  struct Case {
+    const char* name;
+    AddressesInUse inUse;
+    std::size_t devices;
+    std::vector<uint8_t> given;
+  };
+  const Case cases[] = {
+      {"others outside the selection", InUse({2, 3, 9}, {9, 10, 11}), 3, {1, 4, 5}},
+      {"a device keeps its own", InUse({1, 3, 7}, {1, 7, 3}), 3, {1, 2, 3}},
+      {"not another selected device's", InUse({1, 2}, {2, 1}), 2, {2, 3}},
+      {"runs short", InUse({2, 3, 5, 6}, {}), 3, {1, 4}},
+      {"one device takes the first as it is", InUse({1}, {9}), 1, {1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<IpBytes> given;
+    for (uint8_t last : c.given) given.push_back(At(last));
+    EXPECT_EQ(AddressesForDevices(At(1), At(6), c.devices, c.inUse), given) << c.name;
+  }
+}
+
 TEST(UsableAddressCount, CountsWhatTheWalkHandsOut) {
   const std::pair<IpBytes, IpBytes> ranges[] = {{{192, 168, 1, 254}, {192, 168, 2, 2}},
                                                 {{10, 1, 255, 254}, {10, 2, 0, 3}},
@@ -106,6 +139,14 @@ TEST(ShortRange, SaysHowManyDevicesKeepTheirAddresses) {
   EXPECT_FALSE(FindShortRange({10, 77, 3, 254}, {10, 77, 4, 2}, 3));
   EXPECT_FALSE(FindShortRange({10, 77, 4, 1}, {10, 77, 4, 1}, 1));
   EXPECT_EQ(FindShortRange({10, 77, 4, 9}, {10, 77, 4, 1}, 2)->LeftOver(), 2u);
+
+  // What other devices hold is not counted; a device's own address is.
+  const auto held = FindShortRange(At(1), At(4), 3, InUse({2, 3}, {}));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->usable, 2u);
+  EXPECT_FALSE(FindShortRange(At(1), At(4), 3, InUse({2, 3}, {7, 2, 3})));
+  // A wide range is walked only as far as the devices need.
+  EXPECT_FALSE(FindShortRange({10, 0, 0, 1}, {10, 255, 255, 254}, 2, InUse({1}, {})));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "forms/rules/ip_checks.h"
 
+#include "forms/rules/address_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +165,20 @@ TEST(AddressChangeCheck, RefusesOnlyAChangeToAnAddressInUse) {
   const std::vector<std::string> zero = {"0.0.0.0"};
   ExpectPlainResult(CheckAddressChange(u"", {0, 0, 0, 0}, zero), kPass);
   ExpectPlainResult(CheckAddressChange(u"", current, zero),
+                    "The ip address is already in use, please respecify!");
+}
+
+TEST(AddressFreeCheck, RefusesOneDeviceAnotherDevicesAddress) {
+  AddressesInUse inUse;
+  inUse.held = {AddressNumber({192, 168, 1, 20}), AddressNumber({192, 168, 1, 21})};
+  inUse.own = {{192, 168, 1, 20}};
+  ExpectPlainResult(CheckAddressFree({192, 168, 1, 20}, inUse), kPass);
+  ExpectPlainResult(CheckAddressFree({192, 168, 1, 22}, inUse), kPass);
+  ExpectPlainResult(CheckAddressFree({192, 168, 1, 21}, inUse),
+                    "The ip address is already in use, please respecify!");
+  // A device whose address is not known keeps none.
+  inUse.own.clear();
+  ExpectPlainResult(CheckAddressFree({192, 168, 1, 20}, inUse),
                     "The ip address is already in use, please respecify!");
 }
 

@@ -90,6 +90,8 @@ class PageTestBed {
   CSqlManagement& Store() { return fixture_.store; }
   // The adapters the engine reads; the test may change them.
   CFakeAdapterSource& Adapters() { return *fixture_.adapterSource; }
+  // The engine's transport, whose opening the test may make fail.
+  CFakeTransport& Transport() { return *fixture_.transport; }
 
  private:
   // Built before the services, which hold its engine and store.

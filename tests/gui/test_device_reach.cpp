@@ -172,6 +172,33 @@ class TestDeviceReach : public QObject {
     QVERIFY(page->Note()->isHidden());
   }
 
+  // Another program held the device ports when the engine started: a search
+  // says so at once, naming the ports, and starts the engine once they are
+  // free.
+  void aSearchWhileAnotherProgramHoldsThePortsSaysWhich() {
+    PageTestBed bed;
+    bed.Transport().FailOpen({kAnnouncePort, kReplyPort});
+    QVERIFY(!bed.Engine().Start());
+    auto page = bed.MakePage<CStatusDlg>();
+    const QString portsInUse = QStringLiteral(
+        "Another program holds the device ports (UDP 9785, 9788), so this program cannot search "
+        "for the devices or reach them.\nEnd that program (another copy of this program or "
+        "devicectl, perhaps of another user), then try again.");
+    page->OnSearchButton();
+    QVERIFY(!page->Note()->isHidden());
+    QCOMPARE(page->Note()->text(), portsInUse);
+    while (page->IsSearching()) page->OnSearchTick();
+    QCOMPARE(page->Note()->text(), portsInUse);
+
+    bed.Transport().AllowOpen();
+    page->OnSearchButton();
+    QVERIFY(bed.Engine().IsRunning());
+    QVERIFY(page->Note()->isHidden());
+    page->OnSearchButton();  // stopped early: nothing answered so far
+    QVERIFY(page->Note()->text().startsWith(kNoAnswer));
+    bed.Engine().Stop();
+  }
+
   void withoutANetworkCardTheNoteSaysSo() {
     PageTestBed bed;
     bed.Adapters().Set({});

@@ -253,6 +253,59 @@ class TestRestartPages : public QObject {
                  "settings?")});
     QCOMPARE(Searches(bed_->Sent()), 6);
   }
+
+  // Four devices, shown by IP descending: 4 comes back, 3 said it restarts
+  // and is not back, 2 refuses, 1 does not answer.
+  void theEndOfTheWaitSaysHowManyCameBackAndNamesTheOthers() {
+    for (int n = 1; n <= 4; ++n) bed_->AddDevice(PageTestBed::MakeDevice(n));
+    auto page = Page_<CRebootDlg>();
+    TickAll(*page);
+    MessageLog shown;
+    shown.AnswerNext(true);
+    page->SetWaitRunner([&](CWaitDlg& wait) {
+      QVERIFY(bed_->WaitForSleepers(1));
+      bed_->AdvanceClock(kRestartGroupPause);
+      page->WaitForSender();
+      QVERIFY(bed_->Answer(Mac(4), kMsgReboot, 0));
+      QVERIFY(bed_->Answer(Mac(3), kMsgReboot, 0));
+      QVERIFY(bed_->Answer(Mac(2), kMsgReboot, 1));
+      // Device 4 is back: it announces itself and is read afresh.
+      bed_->AddDevice(PageTestBed::MakeDevice(4));
+      page->OnStatusTick();
+      QCOMPARE(page->Grid()->GetItemText(RowOf(*page, 4), 10), QStringLiteral("Online"));
+      QCOMPARE(page->Grid()->GetItemText(RowOf(*page, 3), 10), QStringLiteral("Restarting"));
+      TickToTheEnd(wait);
+    });
+    page->OnCommandButton();
+    QCOMPARE(shown.Texts().size(), 1);
+    QTRY_COMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1], QString::fromStdString("1 of 4 devices came back.\n\n" + Mac(3) +
+                                                      "  mast-3 \u2014 not back yet\n" + Mac(2) +
+                                                      "  mast-2 \u2014 refused the command\n" +
+                                                      Mac(1) + "  mast-1 \u2014 did not answer"));
+    QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
+    QVERIFY(shown.Messages()[1].selectable);
+    QCOMPARE(page->Grid()->GetItemText(RowOf(*page, 4), 10), QStringLiteral("Online"));
+
+    // All back: said without a warning.
+    if (page->SelectedRecords().size() != 4) TickAll(*page);
+    shown.Clear();
+    shown.AnswerNext(true);
+    page->SetWaitRunner([&](CWaitDlg& wait) {
+      QVERIFY(bed_->WaitForSleepers(1));
+      bed_->AdvanceClock(kRestartGroupPause);
+      page->WaitForSender();
+      for (int n = 1; n <= 4; ++n) {
+        QVERIFY(bed_->Answer(Mac(n), kMsgReboot, 0));
+        bed_->AddDevice(PageTestBed::MakeDevice(n));
+      }
+      TickToTheEnd(wait);
+    });
+    page->OnCommandButton();
+    QTRY_COMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1], QStringLiteral("4 of 4 devices came back."));
+    QVERIFY(shown.Messages()[1].icon == MessageIcon::kNone);
+  }
 };
 
 QTEST_MAIN(TestRestartPages)

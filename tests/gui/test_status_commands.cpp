@@ -248,6 +248,50 @@ class TestStatusCommands : public QObject {
     QCOMPARE(sent[1].Payload()[4], uint8_t(2));
   }
 
+  // Devices 13 to 15 hold .13 to .15: the range passes over them, and a
+  // ticked device keeps its own address. One device is refused another's
+  // address and may keep its own.
+  void setIpGivesNoDeviceAnAddressAnotherHolds() {
+    Tick({10, 11, 12});
+    const MessageLog shown;
+    WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
+      form.SetTickInterval(1);
+      form.FirstAddress()->SetText(QStringLiteral("10.77.1.12"));
+      form.LastAddress()->SetText(QStringLiteral("10.77.1.18"));
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+    });
+    page_->OnSetIpButton();
+    QVERIFY(!unexpected_);
+    QVERIFY(shown.Texts().isEmpty());
+    page_->WaitForSenders();
+    std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
+    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11), Mac(10)}));
+    QCOMPARE(sent[0].Payload()[4], uint8_t(12));
+    QCOMPARE(sent[1].Payload()[4], uint8_t(16));
+    QCOMPARE(sent[2].Payload()[4], uint8_t(17));
+
+    bed_->ClearSent();
+    Tick({14});
+    bool refusedAndOpen = false;
+    WhenOpen<CIpsetMutilDlg>([&](CIpsetMutilDlg& form) {
+      form.SetTickInterval(1);
+      form.FirstAddress()->SetText(QStringLiteral("10.77.1.13"));
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+      refusedAndOpen = form.isVisible() && !form.IsSending();
+      form.FirstAddress()->SetText(QStringLiteral("10.77.1.14"));
+      QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
+    });
+    page_->OnSetIpButton();
+    QVERIFY(!unexpected_);
+    QVERIFY(refusedAndOpen);
+    QCOMPARE(shown.Texts(),
+             QStringList{QStringLiteral("The ip address is already in use, please respecify!")});
+    page_->WaitForSenders();
+    sent = bed_->Sent(kMsgSetIp);
+    QCOMPARE(Macs(sent), std::vector<std::string>{Mac(14)});
+    QCOMPARE(sent[0].Payload()[4], uint8_t(14));
+  }
+
   // A last address the check refuses is named as such, gets the focus, and
   // nothing is asked or sent.
   void aBadLastAddressIsNamedAndFocused_data() {

@@ -59,6 +59,7 @@ struct ServerLog {
   std::vector<std::string> calls;
   bool startsRunning = true;
   bool running = false;
+  std::string failure;  // the server's own reason when it does not run
 
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex);
@@ -78,6 +79,10 @@ class CFakeFileServer final : public CFileServer {
   bool IsRunning() override {
     std::lock_guard lock(log_->mutex);
     return log_->running;
+  }
+  std::string FailureReason() override {
+    std::lock_guard lock(log_->mutex);
+    return log_->running ? std::string() : log_->failure;
   }
   void Stop() override {
     std::lock_guard lock(log_->mutex);
@@ -376,6 +381,37 @@ class TestUpgradePage : public QObject {
     }));
   }
 
+  // Devices 3, 2, 1 in grid order: 3 succeeds and restarts, 2 fails, 1 is
+  // never heard of again.
+  void theEndSaysHowManyWereUpgradedAndNamesTheOthers() {
+    AddDevices();
+    MessageLog shown;
+    QVERIFY(WithDialog({1, 2, 3}, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QVERIFY(Seconds(*bed_, 3));
+      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 2));
+      // Back at once, and read afresh: "Online" before the next second.
+      bed_->AddDevice(PageTestBed::MakeDevice(3, kModelA));
+      QVERIFY(Seconds(*bed_, 1));
+      QCOMPARE(StatusCell(3), QStringLiteral("Online"));
+      // Device 1 keeps phase one going to its end (120 s), then phase two
+      // runs out (130 s).
+      QVERIFY(Seconds(*bed_, 120 + 130 - 4 - 1));
+      QVERIFY(dialog.isVisible());
+      bed_->AdvanceClock(1s);
+      QTRY_VERIFY(!dialog.isVisible());
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }));
+    QCOMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1],
+             QString::fromStdString("1 of 3 devices were upgraded.\n\n" + Mac(2) +
+                                    "  mast-2 \u2014 the upgrade failed\n" + Mac(1) +
+                                    "  mast-1 \u2014 did not report the end of its upgrade"));
+    QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
+  }
+
   void whatCannotBeServedIsReportedAndNothingIsSent() {
     AddDevices();
     MessageLog shown;
@@ -420,6 +456,41 @@ class TestUpgradePage : public QObject {
     // The dialog went with its run.
     QCOMPARE(server_->Calls().back(), std::string("stop"));
     QVERIFY(PrivateFolders().empty());
+  }
+
+  void theServersOwnReasonIsShown() {
+    AddDevices();
+    server_->startsRunning = false;
+    server_->failure = "cannot listen on UDP 10.77.0.1:69: Address already in use";
+    MessageLog shown;
+    QVERIFY(WithDialog({1}, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QVERIFY(Seconds(*bed_, 5));
+    }));
+    QCOMPARE(shown.Texts().size(), 2);
+    QCOMPARE(shown.Texts()[1],
+             QStringLiteral("The upgrade file server did not start: the devices cannot fetch the "
+                            "file!\ncannot listen on UDP 10.77.0.1:69: Address already in use"));
+  }
+
+  void anEmptyFileIsRefusedBeforeAnythingIsAsked() {
+    AddDevices();
+    const std::filesystem::path empty =
+        std::filesystem::path(runtime_->path().toStdString()) / "empty.bin";
+    std::ofstream(empty).close();
+    MessageLog shown;
+    QVERIFY(WithDialog(
+        {1},
+        [&](CUpgradeConfigDlg& dialog) {
+          dialog.OnScan();
+          dialog.OnUpgrade();
+          QVERIFY(!dialog.IsRunning());
+          QVERIFY(!dialog.UpgradeButton()->isHidden());
+        },
+        empty));
+    QCOMPARE(shown.Texts(), QStringList{QStringLiteral("The upgrade file is empty!")});
+    QVERIFY(server_->Calls().empty());
+    QVERIFY(bed_->Sent(kMsgUpgrade).empty());
   }
 };
 

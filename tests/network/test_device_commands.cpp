@@ -242,9 +242,7 @@ TEST_F(CommandTest, AcknowledgedChangesReachTheStoredRecordWithoutANewSearch) {
   ap_info_stu device;
   ASSERT_TRUE(Stored(mac, device));
   const std::string ip = IpText(device.ip);
-  // `+` reads a field of the packed record by value: a reference to it may be
-  // misaligned.
-  ASSERT_EQ(+TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
+  ASSERT_EQ(TransparentBridgeText(device.ap_type, device.work_mode, device.bridge_transparent),
             "Off2");
 
   // What the list shows at its next refresh is the stored record.
@@ -363,6 +361,8 @@ TEST_F(CommandTest, ConfigureSavesTheSameSsidAndScheduleOnTwoDevices) {
     EXPECT_EQ(AreaText(record.ssid, record.ssid_len), "shared-link");
     EXPECT_EQ(record.restart_en, 1);
     EXPECT_EQ(record.restart_type, 0x22);
+    // `+` reads a field of the packed record by value: a reference to it may be
+    // misaligned.
     EXPECT_EQ(+record.restart_time, 210);
   }
 }
@@ -456,6 +456,36 @@ TEST_F(CommandTest, MultiDeviceSetIpWalksTheRangeAndDevicesMove) {
   EXPECT_NE(LineOf(run.out, Mac(devices[3])).find("unchanged"), std::string::npos) << run.out;
   EXPECT_EQ(Received(devices[3], "set_ip"), 0);
   EXPECT_EQ(ShownIp(devices[3]), Ipv4Text(DeviceIp(devices[3])));
+}
+
+TEST_F(CommandTest, SetIpGivesNoDeviceAnAddressAnotherDeviceHolds) {
+  const std::string file = WriteDeviceFile(
+      "[device]\nip = 10.77.5.1\n[device]\nip = 10.77.5.2\n[device]\nip = 10.77.5.3\n");
+  const auto devices = Devices(file);
+  StartDevsim({"--file", file, "--restart-time", "300"});
+  const std::string mask = " --mask 255.255.0.0";
+
+  // One device: another's address is refused, nothing is sent.
+  CommandRun run = Devicectl("set-ip " + Mac(devices[0]) + " --first 10.77.5.2" + mask);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.err, "devicectl: The ip address is already in use, please respecify!\n");
+  // Two devices, and what is left of .2 and .3 once their holders are passed over.
+  run = Devicectl("set-ip " + Mac(devices[0]) + " " + Mac(devices[2]) +
+                  " --first 10.77.5.2 --last 10.77.5.3" + mask);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("The range holds 0 usable addresses for 2 devices"), std::string::npos)
+      << run.err;
+  for (const SimDevice& device : devices) EXPECT_EQ(Received(device, "set_ip"), 0);
+
+  // The third passes over .1 and .2, which others hold, and keeps its own
+  // .3; the first, named second, takes .4.
+  run = Devicectl("set-ip " + Mac(devices[2]) + " " + Mac(devices[0]) +
+                  " --first 10.77.5.1 --last 10.77.5.9" + mask);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(Mac(devices[2]) + "  now at 10.77.5.3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(Mac(devices[0]) + "  now at 10.77.5.4"), std::string::npos) << run.out;
+  EXPECT_TRUE(WaitUntil([&] { return ShownIp(devices[0]) == "10.77.5.4"; }, 5s));
+  EXPECT_EQ(ShownIp(devices[1]), "10.77.5.2");
 }
 
 TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddress) {

@@ -115,7 +115,7 @@ TEST_F(NetworkTest, SearchStoresEveryDeviceWithEveryField) {
     // misaligned.
     EXPECT_GE(+stored.up_time, device.upTimeAtStart);
     EXPECT_LE(+stored.up_time, device.upTimeAtStart + elapsed.count() + 2);
-    const ap_info_stu expected = ExpectedStored(device, +stored.up_time);
+    const ap_info_stu expected = ExpectedStored(device, stored.up_time);
     EXPECT_EQ(FirstDifference(expected, stored), -1) << MacOf(device);
     EXPECT_TRUE(IsOnline(MacOf(device), EntryState::kReported));
     if (static_cast<uint8_t>(device.settings.ap_name[0]) >= 0x80) ++chinese;

@@ -57,6 +57,7 @@ class CFakeFileServer final : public CFileServer {
     Record("check");
     return running_;
   }
+  std::string FailureReason() override { return running_ ? "" : failure; }
   void Stop() override {
     Record("stop");
     running_ = false;
@@ -71,6 +72,7 @@ class CFakeFileServer final : public CFileServer {
   }
 
   bool startsRunning = true;
+  std::string failure = "cannot listen on UDP 10.77.0.1:69: Address already in use";
 
  private:
   void Record(std::string call) {
@@ -85,9 +87,10 @@ class CFakeFileServer final : public CFileServer {
 
 class CRecordingObserver final : public CUpgradeObserver {
  public:
-  void OnServerChecked(bool running) override {
+  void OnServerChecked(bool running, const std::string& reason) override {
     std::lock_guard lock(mutex_);
     serverChecks_.push_back(running);
+    serverReasons_.push_back(reason);
   }
   void OnProgress(const UpgradeProgress& progress) override {
     std::lock_guard lock(mutex_);
@@ -105,11 +108,16 @@ class CRecordingObserver final : public CUpgradeObserver {
     std::lock_guard lock(mutex_);
     return serverChecks_;
   }
+  std::vector<std::string> ServerReasons() {
+    std::lock_guard lock(mutex_);
+    return serverReasons_;
+  }
 
  private:
   std::mutex mutex_;
   std::vector<UpgradeProgress> reports_;
   std::vector<bool> serverChecks_;
+  std::vector<std::string> serverReasons_;
 };
 
 class Upgrade : public ::testing::Test {
@@ -309,8 +317,9 @@ TEST_F(Upgrade, AServerThatDoesNotStartIsCheckedThreeTimesAndAStopEndsIt) {
   Seconds(4);
   EXPECT_TRUE(f.SentTo(kMsgUpgrade).empty());
   Seconds(1);
-  // The devices are told all the same.
+  // The devices are told all the same; the server's reason is passed on.
   EXPECT_EQ(observer_.ServerChecks(), std::vector<bool>{false});
+  EXPECT_EQ(observer_.ServerReasons(), std::vector<std::string>{server_.failure});
   EXPECT_EQ(f.SentTo(kMsgUpgrade).size(), 2u);
   Seconds(10);
   f.worker.request_stop();
@@ -350,8 +359,8 @@ TEST_F(Upgrade, TheServerServesTheFileAloneFromAPrivateFolderOnTheFacingAddress)
   EXPECT_TRUE(PrivateFolders().empty());
 }
 
-// Nothing is served and nothing is sent when the file cannot be set apart or
-// no device can be reached; the run says why.
+// Nothing is served and nothing is sent when the file cannot be set apart, is
+// empty or no device can be reached; the run says why.
 TEST_F(Upgrade, WhatCannotBeServedEndsTheRunBeforeTheServerStarts) {
   struct Case {
     const char* name;
@@ -365,6 +374,7 @@ TEST_F(Upgrade, WhatCannotBeServedEndsTheRunBeforeTheServerStarts) {
       {"missing file", firmwareDir_.path() / "gone.bin", reachable, UpgradeEnd::kNotStaged},
       {"a folder", firmwareDir_.path(), reachable, UpgradeEnd::kNotStaged},
       {"outside every subnet", request_.firmware, outside, UpgradeEnd::kUnreachable},
+      {"empty file", firmwareDir_.Write("empty.bin", ""), reachable, UpgradeEnd::kEmptyFile},
   };
   f.transport->ClearSent();
   for (const Case& c : cases) {

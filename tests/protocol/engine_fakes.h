@@ -125,9 +125,20 @@ class CFakeTransport final : public CDatagramTransport {
     inbox_[socket].emplace_back(std::move(bytes), from);
     arrived_.notify_all();
   }
-  void FailOpen() {
+  // Open fails, with `portsInUse` held elsewhere, until AllowOpen.
+  void FailOpen(std::vector<uint16_t> portsInUse = {}) {
     std::lock_guard lock(mutex_);
     open_result_ = false;
+    ports_in_use_ = std::move(portsInUse);
+  }
+  void AllowOpen() {
+    std::lock_guard lock(mutex_);
+    open_result_ = true;
+    ports_in_use_.clear();
+  }
+  std::vector<uint16_t> PortsInUse() const override {
+    std::lock_guard lock(mutex_);
+    return ports_in_use_;
   }
   void FailSends(bool fail) {
     std::lock_guard lock(mutex_);
@@ -177,6 +188,7 @@ class CFakeTransport final : public CDatagramTransport {
   std::vector<SentDatagram> sent_;
   bool shut_ = false;
   bool open_result_ = true;
+  std::vector<uint16_t> ports_in_use_;
   bool fail_sends_ = false;
   std::function<void(const SentDatagram&)> on_send_;
 };

@@ -149,8 +149,13 @@ TEST(CommandAnswers, AcknowledgedConfigurationAsksForAFreshReport) {
   f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgReboot, kMac, {0}), kIp);
   EXPECT_TRUE(f.transport->SentOfType(kMsgDeviceInfo).empty());
 
-  // A repeated announcement of the known device is still answered with
-  // discover alone.
+  // The device said it restarts, so its next announcement asks for its
+  // report; once that is in, a repeated announcement of the known device is
+  // answered with discover alone.
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMac), kIp);
+  EXPECT_EQ(f.transport->SentOfType(kMsgDeviceInfo).size(), 1u);
+  f.Feed(EngineSocket::kReply, Report(kMac, kIp), kIp);
+  f.transport->ClearSent();
   f.Feed(EngineSocket::kAnnounce, Announcement(kMac), kIp);
   EXPECT_EQ(f.transport->SentOfType(kMsgDiscover).size(), 1u);
   EXPECT_TRUE(f.transport->SentOfType(kMsgDeviceInfo).empty());

@@ -97,6 +97,34 @@ TEST_F(EngineSockets, StartFailsWhenAPortIsTaken) {
   const sockaddr_in at = Address("0.0.0.0", ports_.reply);
   ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
   EXPECT_FALSE(engine_->Start(2000, 3));
+  EXPECT_EQ(engine_->PortsInUse(), std::vector<uint16_t>{ports_.reply});
+  close(fd);
+  EXPECT_TRUE(engine_->RetryStart());
+}
+
+// A second program on the same ports, or one that binds them with address
+// reuse, would share the devices' answers with the first: it is refused, and
+// the ports are named.
+TEST_F(EngineSockets, ASecondProgramOnTheDevicePortsIsRefused) {
+  ASSERT_TRUE(engine_->Start(2000, 3));
+  TempDirectory otherDir;
+  CSqlManagement otherStore(otherDir.path() / "data.db");
+  EngineOptions options;
+  options.transport = std::make_unique<CUdpDatagramTransport>(ports_);
+  options.adapters = std::make_unique<CFakeAdapterSource>();
+  CDeviceEngine second(otherStore, std::move(options));
+  EXPECT_FALSE(second.Start(2000, 3));
+  EXPECT_EQ(second.PortsInUse(), (std::vector<uint16_t>{ports_.search, ports_.announce,
+                                                        ports_.keepalive, ports_.reply}));
+  engine_->Stop();
+
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in at = Address("0.0.0.0", ports_.announce);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  EXPECT_FALSE(second.Start(2000, 3));
+  EXPECT_EQ(second.PortsInUse(), std::vector<uint16_t>{ports_.announce});
   close(fd);
 }
 

@@ -161,6 +161,30 @@ TEST(EngineStart, FailsWhenTheSocketsCannotBeOpened) {
   f.transport->FailOpen();
   EXPECT_FALSE(f.engine->Start(2000, 3));
   EXPECT_FALSE(f.engine->IsRunning());
+  EXPECT_TRUE(f.engine->PortsInUse().empty());
+  f.transport->AllowOpen();
+  EXPECT_FALSE(f.engine->RetryStart());  // only ports held elsewhere are worth a retry
+  f.engine->Stop();
+}
+
+TEST(EngineStart, NamesThePortsAnotherProgramHoldsAndStartsOnceTheyAreFree) {
+  EngineFixture f;
+  f.transport->FailOpen({kAnnouncePort, kReplyPort});
+  EXPECT_FALSE(f.engine->Start(500, 2));
+  EXPECT_EQ(f.engine->PortsInUse(), (std::vector<uint16_t>{kAnnouncePort, kReplyPort}));
+  EXPECT_FALSE(f.engine->RetryStart());
+  EXPECT_FALSE(f.engine->IsRunning());
+
+  f.transport->AllowOpen();
+  ASSERT_TRUE(f.engine->RetryStart());
+  EXPECT_TRUE(f.engine->IsRunning());
+  EXPECT_TRUE(f.engine->PortsInUse().empty());
+  // With the settings of the first start: a command is resent every 500 ms.
+  ASSERT_TRUE(f.clock->WaitForSleepers(2));
+  ASSERT_TRUE(f.engine->SendToDevice("10.77.1.1", kMsgReboot, {}, kMacA, true));
+  f.clock->Advance(milliseconds(500));
+  ASSERT_TRUE(WaitUntil([&] { return f.transport->SentOfType(kMsgReboot).size() == 2; }));
+  EXPECT_FALSE(f.engine->RetryStart());
   f.engine->Stop();
 }
 

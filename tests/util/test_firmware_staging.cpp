@@ -16,8 +16,10 @@
 #include <set>
 
 #include "tests/util/temp_directory.h"
+#include "util/child_process.h"
 #include "util/ini_file.h"
 #include "util/process_control.h"
+#include "util/process_identity.h"
 
 namespace {
 
@@ -114,6 +116,48 @@ TEST_F(FirmwareStagingTest, OnOneFileSystemThePrivateFolderHoldsAHardLinkOfTheFi
   staging.reset();
   EXPECT_FALSE(fs::exists(directory));
   EXPECT_EQ(temp_.Read("Downloads/fw-2.1.bin"), std::string(300000, '\x5a'));
+}
+
+// What an upgrade of a program that died left: its folder, and its server
+// when that still runs. The next staging ends that very server (found by its
+// pid file, never by name) and removes the folder; the folders of runs that
+// go on are left alone.
+TEST_F(FirmwareStagingTest, TheNextStagingRemovesWhatADeadRunLeft) {
+  std::string error;
+  auto server = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/", error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_EQ(server->ReadLine(std::chrono::seconds(10)), "ready");
+  auto bystander = CChildProcess::Start({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "/", error);
+  ASSERT_TRUE(bystander) << error;
+  ASSERT_EQ(bystander->ReadLine(std::chrono::seconds(10)), "ready");
+  const auto self = IdentifyProcess(::getpid());
+  ASSERT_TRUE(self);
+  // A dead owner: this process's number with another start time.
+  const std::string dead = std::to_string(self->pid) + "-" + std::to_string(self->startTime + 1);
+  const std::string alive = std::to_string(self->pid) + "-" + std::to_string(self->startTime);
+  for (const std::string& name :
+       std::vector<std::string>{"upgrade-" + dead + "-aaaaaa", "upgrade-" + dead + "-bbbbbb",
+                                "upgrade-" + alive + "-cccccc", "upgrade-dddddd", "other"}) {
+    fs::create_directories(runtime_ / name / "firmware");
+  }
+  ASSERT_TRUE(WritePidFile(runtime_ / ("upgrade-" + dead + "-aaaaaa") / "FileServer.pid",
+                           server->Identity()));
+  // The number of a process that is not the recorded one.
+  const ProcessIdentity reused{bystander->Identity().pid, bystander->Identity().startTime + 1};
+  ASSERT_TRUE(WritePidFile(runtime_ / ("upgrade-" + dead + "-bbbbbb") / "FileServer.pid", reused));
+  fs::create_directories(temp_.path() / "elsewhere");
+  fs::create_directory_symlink(temp_.path() / "elsewhere", runtime_ / "upgrade-link");
+
+  auto staging = CFirmwareStaging::Create(firmware_, settings_, runtime_, error_);
+  ASSERT_TRUE(staging) << error_;
+  EXPECT_TRUE(staging->Directory().filename().string().starts_with("upgrade-" + alive + "-"))
+      << staging->Directory();
+  EXPECT_EQ(Entries(runtime_),
+            (std::set<std::string>{"upgrade-" + alive + "-cccccc", "other", "upgrade-link",
+                                   staging->Directory().filename().string()}));
+  EXPECT_TRUE(fs::is_directory(temp_.path() / "elsewhere"));
+  EXPECT_FALSE(IsRunning(server->Identity())) << "the dead run's server still runs";
+  EXPECT_FALSE(bystander->HasEnded()) << "a process whose number was reused was ended";
 }
 
 TEST_F(FirmwareStagingTest, FromAnotherFileSystemTheFileIsCopied) {

@@ -1,8 +1,11 @@
 #include "tools/screenshots/shot_support.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <cstdio>
@@ -74,6 +77,30 @@ void ShowTipForShot(QWidget& widget) {
   QToolTip::showText(widget.mapToGlobal(QPoint(widget.width() / 2, widget.height())),
                      widget.toolTip(), &widget);
   QTest::qWait(300);
+}
+
+void ShootModal(const ShotContext& context, const QString& name, const std::function<void()>& open,
+                const QWidget* around) {
+  int waited = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (++waited > 300) {
+        poll.stop();
+        CountFailure();
+      }
+      return;
+    }
+    poll.stop();
+    QRect area = dialog->frameGeometry();
+    if (around) area = area.united(around->frameGeometry());
+    Save(context, GrabScreenArea(area.adjusted(-20, -20, 20, 20)), name);
+    dialog->reject();
+  });
+  poll.start(20);
+  open();
+  poll.stop();
 }
 
 void StoreMadeUpDevices(CSqlManagement& store) {

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -58,6 +59,10 @@ QPixmap GrabScreenArea(const QRect& area);
 void ShowForShot(QWidget& widget, const QPoint& at);
 // Shows the widget's tip below it, as when the mouse rests on it.
 void ShowTipForShot(QWidget& widget);
+// Takes the modal dialog that `open` shows, with a margin, then closes it;
+// with `around`, the widget it shows over as well.
+void ShootModal(const ShotContext& context, const QString& name, const std::function<void()>& open,
+                const QWidget* around = nullptr);
 void CountFailure();
 int Failures();
 

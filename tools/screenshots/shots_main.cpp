@@ -88,6 +88,24 @@ void TakeMainWindowShots(const ShotContext& context) {
   }
 
   {
+    // What the program says when it has no private folder and cannot start.
+    const auto box = MakeMessageBox(
+        nullptr,
+        {MessageIcon::kExclamation, QStringLiteral(APP_PROGRAM_NAME),
+         Tr("The program cannot start: %s")
+             .replace(QStringLiteral("%s"),
+                      QStringLiteral("no private folder for the program's scratch files: "
+                                     "\"/tmp/Application-1000\" belongs to another user; set "
+                                     "XDG_RUNTIME_DIR to a folder of your own (mode 0700), or "
+                                     "have that folder removed")),
+         true},
+        QMessageBox::Ok);
+    ShowForShot(*box, window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         QStringLiteral("no_private_folder"));
+  }
+
+  {
     CWaitDlg wait(15, true, 3, {}, QString::fromStdString(context.app.skin.closeWait), &window);
     wait.SetWaitText(Tr("Waiting for the device at its new address %s")
                          .replace(QStringLiteral("%s"), QStringLiteral("192.168.100.254")));

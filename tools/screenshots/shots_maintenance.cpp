@@ -1,6 +1,11 @@
 // The Reboot, Restore and Upgrade pages at work: the wait dialog while the
-// ticked devices' Status cells change, and the upgrade dialog with a file
-// chosen, in phase one and in phase two, over its page.
+// ticked devices' Status cells change, what the page says at the end of the
+// wait, and the upgrade dialog with a file chosen, in phase one and in phase
+// two, over its page, its messages of an empty file and of a server that did
+// not start, and what it says at the end.
+
+#include <QMessageBox>
+#include <utility>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
@@ -12,6 +17,7 @@
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
+#include "operations/command_summary.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_config_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
@@ -50,6 +56,30 @@ void TakeWaitShot(const ShotContext& context, CRestartPageDlg& page, int status,
   Save(context, GrabScreenArea(context.window.frameGeometry()), name);
 }
 
+// A summary box as the page shows it at the end, over the window.
+void TakeSummaryShot(const ShotContext& context, const std::string& text, const QString& name) {
+  const auto box = MakeMessageBox(
+      &context.window, {MessageIcon::kExclamation, QString(), QString::fromStdString(text), true},
+      QMessageBox::Ok);
+  box->adjustSize();
+  ShowForShot(*box, context.window.geometry().center() - box->rect().center());
+  Save(context, GrabScreenArea(context.window.frameGeometry()), name);
+}
+
+// The end of the wait: the first ticked device is back, the second did not
+// answer, the third is not back yet.
+void TakeRestartSummaryShot(const ShotContext& context, CRestartPageDlg& page,
+                            const QString& name) {
+  const std::vector<DeviceTarget> ticked = page.CollectSelection();
+  const RestartOutcome outcomes[] = {RestartOutcome::kBack, RestartOutcome::kNoAnswer,
+                                     RestartOutcome::kNotBack};
+  std::vector<RestartResult> results;
+  for (std::size_t i = 0; i < ticked.size() && i < std::size(outcomes); ++i) {
+    results.push_back({ticked[i], outcomes[i]});
+  }
+  TakeSummaryShot(context, RestartSummaryText(results), name);
+}
+
 UpgradeProgress Report(const std::vector<DeviceTarget>& devices, UpgradePhase phase, int position,
                        int range, std::initializer_list<int> statuses) {
   UpgradeProgress progress;
@@ -83,12 +113,14 @@ void TakeMaintenanceShots(const ShotContext& context) {
     TakeWaitShot(context, page, kStatusRestarting, TextKey("Waiting for %d devices to restart"),
                  QStringLiteral("reboot_wait"));
     page.RefreshPage();
+    TakeRestartSummaryShot(context, page, QStringLiteral("reboot_summary"));
   }
   {
     auto& page = ShowPage<CRestoreDlg>(context, kRestorePage, 3);
     TakeWaitShot(context, page, kStatusReseting, TextKey("Waiting for %d devices to reset"),
                  QStringLiteral("restore_wait"));
     page.RefreshPage();
+    TakeRestartSummaryShot(context, page, QStringLiteral("restore_summary"));
   }
 
   auto& page = ShowPage<CUpgradeDlg>(context, kUpgradePage, 3);
@@ -116,6 +148,28 @@ void TakeMaintenanceShots(const ShotContext& context) {
       Report(chosen, UpgradePhase::kUpgrading, 88, 130, {kStatusUpgrading, kStatusUpgradeSuccess}));
   Save(context, GrabScreenArea(context.window.frameGeometry()),
        QStringLiteral("upgrade_phase_two"));
+
+  // What the dialog says of an empty file, and of a server that did not
+  // start, in the server's own words.
+  const std::pair<QString, QString> messages[] = {
+      {Tr("The upgrade file is empty!"), QStringLiteral("upgrade_empty_file")},
+      {Tr("The upgrade file server did not start: the devices cannot fetch the file!") +
+           QStringLiteral("\ncannot listen on UDP 192.168.100.20:69: Address already in use"),
+       QStringLiteral("upgrade_server_reason")},
+  };
+  for (const auto& [text, name] : messages) {
+    const auto box =
+        MakeMessageBox(&dialog, {MessageIcon::kExclamation, QString(), text}, QMessageBox::Ok);
+    ShowForShot(*box, dialog.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)), name);
+  }
   dialog.hide();
   page.RefreshPage();
+
+  // The end of a run of the three ticked devices: the first upgraded, the
+  // second failed, the third never said.
+  UpgradeProgress end = Report(selection, UpgradePhase::kEnded, 130, 130,
+                               {kStatusOnline, kStatusUpgradeFail, kStatusUpgrading});
+  if (!end.devices.empty()) end.devices.front().succeeded = true;
+  TakeSummaryShot(context, UpgradeSummaryText(end), QStringLiteral("upgrade_summary"));
 }

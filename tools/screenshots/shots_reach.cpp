@@ -1,13 +1,16 @@
 // Why a device cannot be found or reached, and the list export: the Status
 // page with a device outside every local subnet and the tip on its address,
 // the box that refuses a command to it, the note after a search nothing
-// answered, the System tool page without a network card, and the Export
-// button with its save dialog.
+// answered, the note of a search while another program holds the device
+// ports, the System tool page without a network card, and the Export button
+// with its save dialog.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QHelpEvent>
-#include <QTimer>
 #include <QToolTip>
 
 #include "app/application_dlg.h"
@@ -17,6 +20,8 @@
 #include "controls/t_button_picture.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
+#include "protocol/datagram.h"
+#include "protocol/device_engine.h"
 #include "store/device_text.h"
 #include "tools/screenshots/shot_support.h"
 
@@ -25,28 +30,33 @@ namespace {
 constexpr int kIpColumn = 4;
 const char* const kOutsideIp = "172.16.200.200";
 
-// Takes the modal dialog that `open` shows, with a margin, then closes it.
-void ShootModal(const ShotContext& context, const QString& name,
-                const std::function<void()>& open) {
-  int waited = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (++waited > 300) {
-        poll.stop();
-        CountFailure();
-      }
-      return;
+// Sockets of this process on device ports, as another program would hold
+// them; closed with the object.
+class CHeldPorts {
+ public:
+  explicit CHeldPorts(const std::vector<uint16_t>& ports) {
+    for (const uint16_t port : ports) {
+      const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      at.sin_port = htons(port);
+      // A port another program holds already is held all the same, so a
+      // failed bind changes nothing.
+      if (fd >= 0) (void)bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+      fds_.push_back(fd);
     }
-    poll.stop();
-    Save(context, GrabScreenArea(dialog->frameGeometry().adjusted(-20, -20, 20, 20)), name);
-    dialog->reject();
-  });
-  poll.start(20);
-  open();
-  poll.stop();
-}
+  }
+  ~CHeldPorts() {
+    for (const int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  CHeldPorts(const CHeldPorts&) = delete;
+  CHeldPorts& operator=(const CHeldPorts&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
 
 int RowOfIp(const CStatusDlg& page, const char* ip) {
   for (int row = 1; page.RowRecord(row); ++row) {
@@ -95,6 +105,21 @@ void TakeReachShots(const ShotContext& context) {
   status->OnSearchButton();
   while (status->IsSearching()) status->OnSearchTick();
   Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("reach_no_device_answered"));
+
+  // Another program holds two device ports: a search says so at once. The
+  // shots' engine starts nowhere else and no later shot searches, so nothing
+  // is sent to a network.
+  {
+    const CHeldPorts held({kAnnouncePort, kReplyPort});
+    if (context.engine.Start()) {
+      context.engine.Stop();
+      CountFailure();
+    } else {
+      status->OnSearchButton();
+      Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("reach_ports_in_use"));
+      status->OnSearchButton();
+    }
+  }
   StoreMadeUpDevices(context.store);
   status->Refresh(1);
 

@@ -1,6 +1,7 @@
 // The Status page narrowed by a search text (its count says "n of m", the
-// header box follows the page's ticks), and the multi-device IP form asking
-// about a range too short for the devices ticked.
+// header box follows the page's ticks), the multi-device IP form asking
+// about a range too short for the devices ticked, and the form for one device
+// refusing an address another device holds.
 
 #include <QMessageBox>
 
@@ -14,6 +15,7 @@
 #include "controls/t_edit.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "forms/ip_settings/ip_set_multi_dlg.h"
+#include "forms/rules/address_rules.h"
 #include "forms/rules/short_range.h"
 #include "pages/status/status_dlg.h"
 #include "tools/screenshots/shot_support.h"
@@ -49,4 +51,16 @@ void TakeStatusShots(const ShotContext& context) {
   Save(context,
        GrabScreenArea(form.frameGeometry().united(box->frameGeometry()).adjusted(-20, -20, 20, 20)),
        QStringLiteral("status_short_range_question"));
+  box->hide();
+  form.hide();
+
+  // One device, and an address another device holds: refused.
+  CIpsetMutilDlg single(context.app, 1, initial, {}, {}, &window, [] {
+    AddressesInUse inUse;
+    inUse.held.insert(AddressNumber(ParseIpText("10.77.4.1")));
+    return inUse;
+  });
+  ShowForShot(single, window.geometry().center() - single.rect().center());
+  ShootModal(
+      context, QStringLiteral("status_address_in_use"), [&] { single.OnSave(); }, &single);
 }
