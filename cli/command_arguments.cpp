@@ -6,8 +6,10 @@
 
 namespace {
 
-// Whether `name` is one of the blank-separated words of `names`.
+// Whether `name` is one of the blank-separated words of `names`. An empty
+// name is none of them, however many blanks `names` holds.
 bool Names(std::string_view names, std::string_view name) {
+  if (name.empty()) return false;
   while (!names.empty()) {
     const std::size_t blank = names.find(' ');
     if (names.substr(0, blank) == name) return true;
@@ -25,18 +27,29 @@ std::string ParsedArguments::Value(const std::string& option) const {
 
 bool ParseArguments(const std::vector<std::string>& args, std::string_view valueOptions,
                     std::string_view flags, ParsedArguments& parsed, std::ostream& err) {
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    // A value given twice would leave a script unsure which one counts.
+    const auto givenTwice = [&] {
+      err << "devicectl: " << arg << " is given twice\n";
+      return false;
+    };
+    if (optionsEnded) {
+      parsed.positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
       parsed.help = true;
     } else if (Names(valueOptions, arg)) {
       if (i + 1 >= args.size()) {
         err << "devicectl: " << arg << " needs a value\n";
         return false;
       }
-      parsed.values[arg] = args[++i];
+      if (!parsed.values.emplace(arg, args[i + 1]).second) return givenTwice();
+      ++i;
     } else if (Names(flags, arg)) {
-      parsed.flags.insert(arg);
+      if (!parsed.flags.insert(arg).second) return givenTwice();
     } else if (arg.starts_with("--")) {
       err << "devicectl: unknown option '" << arg << "' (see --help)\n";
       return false;

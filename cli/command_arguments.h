@@ -24,6 +24,8 @@ struct ParsedArguments {
 };
 
 // `valueOptions` and `flags` name the command's options, separated by blanks.
+// An option given twice is refused; "--" ends the options, so that what
+// follows is taken as it stands even when it starts with "--".
 bool ParseArguments(const std::vector<std::string>& args, std::string_view valueOptions,
                     std::string_view flags, ParsedArguments& parsed, std::ostream& err);
 

@@ -10,6 +10,7 @@
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
 #include "cli/json_array.h"
+#include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "operations/reach_hints.h"
 #include "protocol/device_engine.h"
@@ -37,8 +38,8 @@ void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out
 
 void PrintAdapterTable(const std::vector<HostNicsInfo>& adapters, std::ostream& out) {
   for (const HostNicsInfo& a : adapters) {
-    out << TerminatedText(a.adapter_name) << "  " << MacText(a.hardware_address) << "  "
-        << TerminatedText(a.description) << "\n";
+    out << TerminalText(TerminatedText(a.adapter_name)) << "  " << MacText(a.hardware_address)
+        << "  " << TerminalText(TerminatedText(a.description)) << "\n";
     for (int i = 0; i < std::clamp(a.address_count, 0, kHostNicMaxAddresses); ++i) {
       const HostNicAddress& address = a.addresses[i];
       out << "    " << TerminatedText(address.ip) << "/" << TerminatedText(address.mask);
@@ -99,6 +100,11 @@ int RunSearch(const CommandCall& call) {
   if (!NoPositional(call.arguments, call.err)) return kExitUsage;
   if (call.arguments.Has("--json") && call.arguments.Has("--csv")) {
     call.err << "devicectl: search prints --json or --csv, not both\n";
+    return kExitUsage;
+  }
+  // The table and the CSV file have no key columns.
+  if (call.arguments.Has("--show-keys") && !call.arguments.Has("--json")) {
+    call.err << "devicectl: --show-keys applies to --json only\n";
     return kExitUsage;
   }
   int seconds = kDefaultSearchSeconds;

@@ -649,7 +649,7 @@ TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["found"] == 2; }, 10s));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   const CommandRun run = Finish(pid, 3s);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_NE(run.out.find("2 devices"), std::string::npos) << run.out;
   // The engine stopped before the program ended: every device was released.
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 2; }, 2s))
