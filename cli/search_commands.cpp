@@ -28,9 +28,9 @@ void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out
       {"MAC", "IP", "Type", "Status", "Name", "Version", "SSID", "Channel", "Up time"});
   for (const ap_info_stu& d : devices) {
     table.AddRow({TerminatedText(d.mac), IpText(d.ip), ModelText(d.ap_type),
-                  d.ap_status == kStatusAnnounced ? "Announced" : StatusText(d.ap_status),
-                  AreaText(d.ap_name, d.ap_name_len), AreaText(d.version, d.version_len),
-                  AreaText(d.ssid, d.ssid_len), ChannelText(d.channel), UpTimeText(d.up_time)});
+                  ListedStatusText(d.ap_status), AreaText(d.ap_name, d.ap_name_len),
+                  AreaText(d.version, d.version_len), AreaText(d.ssid, d.ssid_len),
+                  ChannelText(d.channel), UpTimeText(d.up_time)});
   }
   table.Print(out);
   out << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
