@@ -4,11 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace {
-
-// Whether `name` is one of the blank-separated words of `names`. An empty
-// name is none of them, however many blanks `names` holds.
-bool Names(std::string_view names, std::string_view name) {
+bool NamesOption(std::string_view names, std::string_view name) {
   if (name.empty()) return false;
   while (!names.empty()) {
     const std::size_t blank = names.find(' ');
@@ -17,8 +13,6 @@ bool Names(std::string_view names, std::string_view name) {
   }
   return false;
 }
-
-}  // namespace
 
 std::string ParsedArguments::Value(const std::string& option) const {
   const auto found = values.find(option);
@@ -35,26 +29,25 @@ bool ParseArguments(const std::vector<std::string>& args, std::string_view value
       err << "devicectl: " << arg << " is given twice\n";
       return false;
     };
-    if (optionsEnded) {
+    // Anything else, "-" and "-x" among them, is an argument.
+    if (optionsEnded || !(arg.starts_with("--") || arg == "-h")) {
       parsed.positional.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       parsed.help = true;
-    } else if (Names(valueOptions, arg)) {
+    } else if (NamesOption(valueOptions, arg)) {
       if (i + 1 >= args.size()) {
         err << "devicectl: " << arg << " needs a value\n";
         return false;
       }
       if (!parsed.values.emplace(arg, args[i + 1]).second) return givenTwice();
       ++i;
-    } else if (Names(flags, arg)) {
+    } else if (NamesOption(flags, arg)) {
       if (!parsed.flags.insert(arg).second) return givenTwice();
-    } else if (arg.starts_with("--")) {
+    } else {
       err << "devicectl: unknown option '" << arg << "' (see --help)\n";
       return false;
-    } else {
-      parsed.positional.push_back(arg);
     }
   }
   return true;

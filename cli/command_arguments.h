@@ -23,6 +23,10 @@ struct ParsedArguments {
   bool Has(const std::string& flag) const { return flags.contains(flag); }
 };
 
+// Whether `name` is one of the blank-separated options in `names`; an empty
+// name is none of them, however many blanks `names` holds.
+bool NamesOption(std::string_view names, std::string_view name);
+
 // `valueOptions` and `flags` name the command's options, separated by blanks.
 // An option given twice is refused; "--" ends the options, so that what
 // follows is taken as it stands even when it starts with "--".

@@ -17,16 +17,37 @@ constexpr const char* kSearchOption = "--search-seconds";
 constexpr const char* kSearchOptionHelp =
     "  --search-seconds N   search at most N seconds for the devices (1 to 86400,\n"
     "                       default 10)\n";
+// Why the key options also take a file or standard input.
 constexpr const char* kKeyOptionHelp =
-    "A key option KEY (--key, --radius-key, --wep-key1 to --wep-key4) also takes\n"
-    "the key from a file, KEY-file F (one line), or from standard input, KEY - or\n"
-    "KEY-file - (asked for without echo on a terminal). Other users can read a key\n"
-    "given on the command line in the process list; a file or standard input\n"
-    "keeps it from them.\n";
+    "  KEY-file F     read that key from file F (one line), or from standard input\n"
+    "                 with F -\n"
+    "  KEY -          read the key from standard input (asked for without echo on a\n"
+    "                 terminal)\n"
+    "Other users can read a key given on the command line in the process list\n"
+    "while devicectl runs; a key file or standard input keeps it from them.\n";
 
 // The overview's summaries start in this column; a longer synopsis puts its
 // summary on a line of its own.
 constexpr std::size_t kSummaryColumn = 33;
+// The help's lines are at most this wide.
+constexpr std::size_t kHelpWidth = 79;
+
+// `text` in lines of at most kHelpWidth, broken at blanks.
+std::string Wrapped(const std::string& text) {
+  std::string wrapped, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t blank = text.find(' ', start);
+    const std::string word = text.substr(start, blank - start);
+    if (!line.empty() && line.size() + 1 + word.size() > kHelpWidth) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = blank == std::string::npos ? text.size() : blank + 1;
+  }
+  return wrapped + line + "\n";
+}
 
 }  // namespace
 
@@ -60,7 +81,14 @@ std::string UsageText() {
 std::string CommandHelp(const DevicectlCommand& command) {
   std::string text(command.help);
   if (command.searchesFirst) text += kSearchOptionHelp;
-  if (WithKeyFileOptions(command.valueOptions) != command.valueOptions) text += kKeyOptionHelp;
+  const std::vector<std::string_view> keys = KeyOptionsOf(command.valueOptions);
+  if (!keys.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == keys.size() ? " or " : ", ") + std::string(keys[i]);
+    }
+    text += Wrapped("KEY stands for " + names + ":") + kKeyOptionHelp;
+  }
   return text;
 }
 

@@ -145,7 +145,7 @@ const DevicectlCommand kConfigureCommand = {
     "  --security none|wep|wpa-psk|wpa2-psk|mixed|wpa|wpa2\n"
     "  --cipher aes|tkip|tkip-aes --key TEXT --key-interval N\n"
     "  --wep-auth open|share --wep-default 1..4 --wep-key1 .. --wep-key4 TEXT\n"
-    "  --wep-format1 .. --wep-format4 ascii|hex\n"
+    "  --wep-format1 --wep-format2 --wep-format3 --wep-format4 ascii|hex\n"
     "  --radius-ip A --radius-port N --radius-key TEXT --radius-interval N\n"
     "  --radius-cipher aes|tkip|aes-tkip\n"
     "  --vlan on|off --vlan-id N --wlan-vlan N --pvid N --lan-vlan N\n"

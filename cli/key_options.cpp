@@ -18,22 +18,13 @@ namespace {
 // How often a wait for input looks at the stop request.
 constexpr int kPollMilliseconds = 100;
 
-bool Names(std::string_view names, std::string_view name) {
-  while (!names.empty()) {
-    const std::size_t blank = names.find(' ');
-    if (names.substr(0, blank) == name) return true;
-    names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
-  }
-  return false;
-}
-
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 enum class Input { kRead, kFailed, kInterrupted };
 
 // Reads `fd` to its end, or in `lineOnly` mode to the first line break,
-// waiting while nothing comes unless a stop is requested. More than `limit`
-// bytes count as too long: `text` then holds limit + 1 bytes.
+// waiting while nothing comes unless a stop is requested. It stops once
+// `text` holds more than kKeyFileLimit bytes, which is too long for a key.
 Input ReadInput(int fd, bool lineOnly, const std::stop_token& stop, std::string& text, int& error) {
   char buffer[512];
   while (text.size() <= kKeyFileLimit) {
@@ -61,8 +52,10 @@ Input ReadInput(int fd, bool lineOnly, const std::stop_token& stop, std::string&
 // The key a text holds: without one final line break; nothing when another
 // line follows.
 std::optional<std::string> KeyOfText(std::string text) {
-  if (text.ends_with('\n')) text.pop_back();
-  if (text.ends_with('\r')) text.pop_back();
+  if (text.ends_with('\n')) {
+    text.pop_back();
+    if (text.ends_with('\r')) text.pop_back();
+  }
   if (text.find('\n') != std::string::npos) return std::nullopt;
   return text;
 }
@@ -150,14 +143,20 @@ class CKeyReader {
 
 }  // namespace
 
+std::vector<std::string_view> KeyOptionsOf(std::string_view valueOptions) {
+  std::vector<std::string_view> keys;
+  for (const std::string_view key : kKeyOptions) {
+    if (NamesOption(valueOptions, key)) keys.push_back(key);
+  }
+  return keys;
+}
+
 std::string WithKeyFileOptions(std::string_view valueOptions) {
   std::string options(valueOptions);
-  for (const std::string_view key : kKeyOptions) {
-    if (Names(valueOptions, key)) {
-      options += ' ';
-      options += key;
-      options += kKeyFileSuffix;
-    }
+  for (const std::string_view key : KeyOptionsOf(valueOptions)) {
+    options += ' ';
+    options += key;
+    options += kKeyFileSuffix;
   }
   return options;
 }

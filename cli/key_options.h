@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_arguments.h"
 
@@ -23,6 +24,8 @@ inline constexpr std::string_view kKeyFileSuffix = "-file";
 // The longest key file read; the longest key takes 64 bytes.
 inline constexpr std::size_t kKeyFileLimit = 4096;
 
+// The key options `valueOptions` names, in the order of kKeyOptions.
+std::vector<std::string_view> KeyOptionsOf(std::string_view valueOptions);
 // `valueOptions` with KEY-file added after each key option KEY it names.
 std::string WithKeyFileOptions(std::string_view valueOptions);
 
