@@ -10,6 +10,7 @@
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
 #include "cli/json_array.h"
+#include "cli/last_search.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "operations/reach_hints.h"
@@ -128,6 +129,13 @@ int RunSearch(const CommandCall& call) {
   // An interrupted search is no proof that nothing answers.
   if (devices.empty() && !call.stop.stop_requested()) {
     PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);
+  }
+  if (!call.stop.stop_requested()) {
+    std::vector<std::string> macs;
+    macs.reserve(devices.size());
+    for (const ap_info_stu& device : devices) macs.push_back(TerminatedText(device.mac));
+    // Only the shell's completion reads the list; the search has its result.
+    [[maybe_unused]] const bool kept = WriteLastSearch(macs);
   }
   if (call.arguments.Has("--json")) {
     const DeviceJsonOptions options{call.arguments.Has("--show-keys")};

@@ -28,7 +28,8 @@ struct CommandResult {
 // Runs devicectl with its runtime directory (lock, database) in `dir`.
 CommandResult Devicectl(const TempDirectory& dir, const std::string& args,
                         const std::string& prefix = "") {
-  const std::string command = "XDG_RUNTIME_DIR='" + dir.path().string() + "' " + prefix + " '" +
+  const std::string command = "XDG_RUNTIME_DIR='" + dir.path().string() + "' XDG_CACHE_HOME='" +
+                              (dir.path() / "cache").string() + "' " + prefix + " '" +
                               DEVICECTL_PATH + "' " + args + " >'" + (dir.path() / "out").string() +
                               "' 2>'" + (dir.path() / "err").string() + "'";
   CommandResult run;
@@ -170,6 +171,7 @@ TEST(Devicectl, SaysWhichDevicePortsAnotherProgramHolds) {
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(102);
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
     execl(DEVICECTL_PATH, "devicectl", "search", "--seconds", "0", static_cast<char*>(nullptr));
     _exit(103);
   }
@@ -285,6 +287,7 @@ pid_t StartInOwnNetwork(const TempDirectory& dir, std::vector<std::string> args)
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
     execvp(argv[0], argv.data());

@@ -57,9 +57,10 @@ class CommandTest : public NetworkTest {
  protected:
   // Runs devicectl on the program's side with its database in the scratch folder.
   CommandRun Devicectl(const std::string& args) {
-    const std::string command =
-        "XDG_RUNTIME_DIR='" + scratch_.string() + "' '" DEVICECTL_PATH "' " + args + " >'" +
-        (scratch_ / "out").string() + "' 2>'" + (scratch_ / "err").string() + "'";
+    const std::string command = "XDG_RUNTIME_DIR='" + scratch_.string() + "' XDG_CACHE_HOME='" +
+                                (scratch_ / "cache").string() + "' '" DEVICECTL_PATH "' " + args +
+                                " >'" + (scratch_ / "out").string() + "' 2>'" +
+                                (scratch_ / "err").string() + "'";
     CommandRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -89,6 +90,7 @@ class CommandTest : public NetworkTest {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
       execv(argv[0], argv.data());
@@ -474,6 +476,9 @@ TEST_F(CommandTest, DeviceTextsReachATerminalEscapedAndScriptsExactly) {
   EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("\\e[31mred\\nroof"), std::string::npos)
       << run.out;
   EXPECT_EQ(Count(run.out, "\n"), 3) << run.out;  // header, the device, the count
+  // The shell's completion offers the MACs the last search listed.
+  EXPECT_EQ(ReadFile(scratch_ / "cache" / APP_PROGRAM_NAME / "last-search"),
+            Mac(devices[0]) + "\n");
 
   run = Devicectl("search --seconds 2 --json");
   EXPECT_NE(run.out.find("\"ap_name\":\"\\u001b[31mred\\nroof\""), std::string::npos) << run.out;
