@@ -20,8 +20,8 @@ packages=(
   fonts-liberation
   # the style check (scripts/check_style.sh) and the format target
   clang-format clang-tidy
-  # the package check (scripts/package.sh)
-  lintian
+  # the package check (scripts/package.sh): lintian, and appstreamcli for the metainfo
+  lintian appstream
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 procps

@@ -418,10 +418,11 @@ class TestListPage : public QObject {
 
     auto page = bed.MakePage<CStatusDlg>();
     page->Refresh(1);
-    // 10.77.1.2 first. The store hands out no bridge peer fields.
+    // 10.77.1.2 first, with the access point it is bridged to.
     const ap_info_stu& shownStation = *page->RowRecord(1);
     QCOMPARE(TerminatedText(shownStation.mac), TerminatedText(station.mac));
     QCOMPARE(shownStation.work_mode, station.work_mode);
+    QVERIFY(std::equal(std::begin(ssidMac), std::end(ssidMac), shownStation.bridge_mac));
     QCOMPARE(shownStation.bridge_transparent, uint8_t(1));
     QCOMPARE(shownStation.secure_mode, uint8_t(3));
     const ap_info_stu& shownAccessPoint = *page->RowRecord(2);
