@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/about_dlg.h"
 #include "app/application_app.h"
@@ -165,6 +166,11 @@ QMenu* CApplicationDlg::BuildHelpMenu() {
     action->setObjectName(QString::number(item.id));
     connect(action, &QAction::triggered, this, [this, key = item.urlKey] { OpenHelpAddress(key); });
   }
+  help->addSeparator();
+  QAction* about =
+      help->addAction(QIcon(app_.SkinFile(app_.skin.icon)), TrKey("About Application..."));
+  about->setObjectName(QStringLiteral("about"));
+  connect(about, &QAction::triggered, this, &CApplicationDlg::ShowAbout);
   TranslateMenu(root);
   return root;
 }
@@ -207,6 +213,16 @@ void CApplicationDlg::ShowHelpMenu() {
   activateWindow();
   QMenu* help = root->actions().front()->menu();
   help->exec(QCursor::pos() + QPoint(-6, 30));
+}
+
+void CApplicationDlg::showEvent(QShowEvent* event) {
+  CTDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  // Once the window is drawn, so the user sees the search begin.
+  if (app_.style.SearchAtStart != 0) {
+    QTimer::singleShot(0, container_, &CChildDlg::OnProgramStarted);
+  }
 }
 
 void CApplicationDlg::contextMenuEvent(QContextMenuEvent* event) {

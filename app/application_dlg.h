@@ -3,7 +3,9 @@
 // buttons (help, minimise, close) and the window dragged by its background;
 // the menu on the left and the page container on the right. Minimising hides
 // the window to the notification area, or, on a desktop without one,
-// minimises it so that it can always be reached again.
+// minimises it so that it can always be reached again. The first time the
+// window shows, the pages are told that the program has started (the Status
+// page then searches, unless SearchAtStart in Setting.ini is 0).
 //
 // Owns the menu, the container and the tray icon. User-interface thread only.
 
@@ -57,17 +59,21 @@ class CApplicationDlg : public CTDialog {
   void MinimiseToTray();
   // Double-click on the tray icon, or "Show Utility".
   void ShowFromTray();
-  // The help menu as the help button shows it (translated), owned by the caller.
+  // The help menu as the help button shows it (translated): the four help
+  // addresses and the about box. Owned by the caller.
   QMenu* BuildHelpMenu();
   QMenu* BuildTrayMenu();
   void OpenHelpAddress(const char* urlKey);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  // The about box, modal.
+  void ShowAbout();
 
  private:
   void ShowHelpMenu();
-  void ShowAbout();
 
   const CApplicationApp& app_;
   MainWindowOptions options_;
@@ -78,4 +84,5 @@ class CApplicationDlg : public CTDialog {
   CChildDlg* container_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<QMenu> trayMenu_;
+  bool started_ = false;
 };

@@ -17,6 +17,7 @@
 #include "app/shutdown_signals.h"
 #include "controls/message_box.h"
 #include "i18n/language.h"
+#include "i18n/qt_translations.h"
 #include "i18n/window_translation.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
@@ -136,6 +137,7 @@ int RunApplication(int argc, char** argv) {
   // like its close button.
   CShutdownSignals shutdownSignals;
   LoadLanguage(LanguageDirectory());
+  InstallQtTranslations(application);
   CInstanceChannel channel;
   channel.Listen();
 

@@ -86,6 +86,12 @@ void CChildDlg::ShowPage(int pageId) {
   showTimer_.start();
 }
 
+void CChildDlg::OnProgramStarted() {
+  for (const Slot& slot : slots_) {
+    if (CContainerPage* page = PageInterface(slot.id)) page->OnProgramStarted();
+  }
+}
+
 void CChildDlg::OnTimer(int timerId) {
   CContainerPage* page = PageInterface(current_);
   if (timerId == kShowTimer) {

@@ -41,6 +41,8 @@ class CChildDlg : public CTDialog {
   bool AutomaticRefresh() const { return automaticRefresh_; }
   // A paging control's choice (page identifier, page number).
   void OnPagingMessage(int pageId, int pageNumber);
+  // The program's window is on screen: each page does what it does at start.
+  void OnProgramStarted();
   // What each timer does when it fires.
   void OnTimer(int timerId);
   bool IsTimerRunning(int timerId) const;

@@ -4,10 +4,8 @@
 #include <cctype>
 #include <charconv>
 
-namespace {
-
-// Whether `name` is one of the blank-separated words of `names`.
-bool Names(std::string_view names, std::string_view name) {
+bool NamesOption(std::string_view names, std::string_view name) {
+  if (name.empty()) return false;
   while (!names.empty()) {
     const std::size_t blank = names.find(' ');
     if (names.substr(0, blank) == name) return true;
@@ -16,8 +14,6 @@ bool Names(std::string_view names, std::string_view name) {
   return false;
 }
 
-}  // namespace
-
 std::string ParsedArguments::Value(const std::string& option) const {
   const auto found = values.find(option);
   return found == values.end() ? std::string() : found->second;
@@ -25,23 +21,33 @@ std::string ParsedArguments::Value(const std::string& option) const {
 
 bool ParseArguments(const std::vector<std::string>& args, std::string_view valueOptions,
                     std::string_view flags, ParsedArguments& parsed, std::ostream& err) {
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    // A value given twice would leave a script unsure which one counts.
+    const auto givenTwice = [&] {
+      err << "devicectl: " << arg << " is given twice\n";
+      return false;
+    };
+    // Anything else, "-" and "-x" among them, is an argument.
+    if (optionsEnded || !(arg.starts_with("--") || arg == "-h")) {
+      parsed.positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
       parsed.help = true;
-    } else if (Names(valueOptions, arg)) {
+    } else if (NamesOption(valueOptions, arg)) {
       if (i + 1 >= args.size()) {
         err << "devicectl: " << arg << " needs a value\n";
         return false;
       }
-      parsed.values[arg] = args[++i];
-    } else if (Names(flags, arg)) {
-      parsed.flags.insert(arg);
-    } else if (arg.starts_with("--")) {
+      if (!parsed.values.emplace(arg, args[i + 1]).second) return givenTwice();
+      ++i;
+    } else if (NamesOption(flags, arg)) {
+      if (!parsed.flags.insert(arg).second) return givenTwice();
+    } else {
       err << "devicectl: unknown option '" << arg << "' (see --help)\n";
       return false;
-    } else {
-      parsed.positional.push_back(arg);
     }
   }
   return true;

@@ -23,7 +23,13 @@ struct ParsedArguments {
   bool Has(const std::string& flag) const { return flags.contains(flag); }
 };
 
+// Whether `name` is one of the blank-separated options in `names`; an empty
+// name is none of them, however many blanks `names` holds.
+bool NamesOption(std::string_view names, std::string_view name);
+
 // `valueOptions` and `flags` name the command's options, separated by blanks.
+// An option given twice is refused; "--" ends the options, so that what
+// follows is taken as it stands even when it starts with "--".
 bool ParseArguments(const std::vector<std::string>& args, std::string_view valueOptions,
                     std::string_view flags, ParsedArguments& parsed, std::ostream& err);
 

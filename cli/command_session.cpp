@@ -126,7 +126,8 @@ int CCommandSession::ExitStatus() const { return failures_ > 0 ? kExitFailure : 
 bool CDeviceCommand::Open(const std::vector<std::string>& macs,
                           std::chrono::seconds minimumSearch) {
   int searchSeconds = kDefaultSearchSeconds;
-  if (!ReadNumber(call_.arguments, "--search-seconds", 0, 86400, searchSeconds, call_.err)) {
+  // A search of no time finds nothing to send to.
+  if (!ReadNumber(call_.arguments, "--search-seconds", 1, 86400, searchSeconds, call_.err)) {
     openStatus_ = kExitUsage;
     return false;
   }
@@ -144,6 +145,7 @@ bool CDeviceCommand::Open(const std::vector<std::string>& macs,
   });
   if (call_.stop.stop_requested()) {
     call_.err << "devicectl: interrupted; nothing sent\n";
+    openStatus_ = kExitInterrupted;
     return false;
   }
   targets_ = session_->Resolve(macs);

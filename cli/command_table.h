@@ -18,6 +18,9 @@
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// A run ended by SIGINT, SIGTERM or SIGHUP, after what it printed, so that a
+// script can tell it from a complete one.
+inline constexpr int kExitInterrupted = 130;
 
 class CDevicectlResources;
 
@@ -60,9 +63,14 @@ std::span<const DevicectlCommand* const> Commands();
 const DevicectlCommand* FindCommand(std::string_view name);
 // What devicectl --help prints.
 std::string UsageText();
+// What devicectl CMD --help and devicectl help CMD print.
+std::string CommandHelp(const DevicectlCommand& command);
+// devicectl help [CMD]: `args` are those after "help".
+int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Parses `args` (those after the command name) for `command`, then prints its
-// help or runs it; the exit status.
+// Parses `args` (those after the command name) for `command`, reads the keys
+// given by file or on standard input (`input`), then prints its help or runs
+// it; the exit status, kExitInterrupted once a stop was requested.
 int RunCommand(const DevicectlCommand& command, const std::vector<std::string>& args,
-               std::ostream& out, std::ostream& err, std::stop_token stop,
+               std::ostream& out, std::ostream& err, int input, std::stop_token stop,
                CDevicectlResources& resources);

@@ -55,8 +55,16 @@ void AwaitAcknowledgements(CCommandSession& session, const std::vector<DeviceTar
 
 int RunSetName(const CommandCall& call) {
   const ParsedArguments& arguments = call.arguments;
-  if (arguments.positional.size() != 2 || arguments.positional[1].empty()) {
+  if (arguments.positional.size() < 2) {
     call.err << "devicectl: set-name takes one MAC address and a name (see --help)\n";
+    return kExitUsage;
+  }
+  if (arguments.positional[1].empty()) {
+    call.err << "devicectl: NAME, the device's new name, needs a value\n";
+    return kExitUsage;
+  }
+  if (arguments.positional.size() > 2) {
+    call.err << "devicectl: unexpected argument '" << arguments.positional[2] << "' (see --help)\n";
     return kExitUsage;
   }
   std::vector<std::string> macs;
@@ -96,6 +104,15 @@ int RunSetIp(const CommandCall& call) {
   if (macs.size() > 1 && arguments.Value("--last").empty()) {
     call.err << "devicectl: set-ip for several devices needs --last (see --help)\n";
     return kExitUsage;
+  }
+  // One device takes the first address: the end of a range would be ignored.
+  for (const char* rangeOption : {"--last", "--allow-short-range"}) {
+    if (macs.size() == 1 &&
+        (arguments.values.contains(rangeOption) || arguments.Has(rangeOption))) {
+      call.err << "devicectl: " << rangeOption
+               << " applies to several devices; one device takes --first\n";
+      return kExitUsage;
+    }
   }
   const auto text = [&](const char* option) { return Utf8ToUtf16(arguments.Value(option)); };
   const CheckResult check = CheckIpRange({text("--first"), text("--last"), text("--mask"),

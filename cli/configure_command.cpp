@@ -1,12 +1,15 @@
 // devicectl configure: the device management dialog's save from the command
 // line. Each named device is saved from its own stored record with the
 // options put in; every device is checked before anything is sent, and a
-// refusal or failed check anywhere sends nothing at all.
+// refusal or failed check anywhere sends nothing at all. Before sending, or
+// instead of it with --dry-run, each device's plan is printed: the messages
+// and every field they change.
 
 #include <algorithm>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
+#include "cli/configure_changes.h"
 #include "cli/configure_options.h"
 #include "protocol/datagram.h"
 #include "store/sql_management.h"
@@ -22,6 +25,27 @@ struct SentMessage {
   bool sent;
   std::size_t answersBefore;
 };
+
+// The device's line with the messages of the save, then one line per field
+// that changes.
+void PrintPlan(CCommandSession& session, const CommandTarget& target, const ConfigurePlan& plan,
+               const ConfigureOptions& options, bool dryRun) {
+  const ManagementConfiguration& configuration = plan.configuration;
+  if (!configuration.HasChanges()) {
+    session.PrintResult(target.device, "no change, nothing sent");
+    return;
+  }
+  std::string messages;
+  for (const ManagementMessage& message : ManagementMessages(configuration)) {
+    messages += (messages.empty() ? "" : ", ") + std::string(MessageTypeName(message.type));
+  }
+  session.PrintResult(target.device, dryRun
+                                         ? "would send " + messages + "; nothing sent (--dry-run)"
+                                         : "sends " + messages);
+  for (const FieldChange& change : ConfigureChanges(target.record, configuration, options)) {
+    session.out() << "    " << ChangeLine(change) << "\n";
+  }
+}
 
 int RunConfigure(const CommandCall& call) {
   const ParsedArguments& arguments = call.arguments;
@@ -54,16 +78,18 @@ int RunConfigure(const CommandCall& call) {
     }
   }
   if (refused) return kExitFailure;
+  const bool dryRun = arguments.Has("--dry-run");
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    PrintPlan(session, command.targets()[i], plans[i], options, dryRun);
+  }
+  if (dryRun) return command.ExitStatus();
 
   CDeviceEngine& engine = session.engine();
   std::vector<SentMessage> messages;
   for (const ConfigurePlan& plan : plans) {
     const ManagementConfiguration& configuration = plan.configuration;
     const DeviceTarget& device = configuration.device;
-    if (!configuration.HasChanges()) {
-      session.PrintResult(device, "no change, nothing sent");
-      continue;
-    }
+    if (!configuration.HasChanges()) continue;
     std::vector<std::size_t> before;
     for (const ManagementMessage& message : ManagementMessages(configuration)) {
       before.push_back(engine.Acknowledgements(device.mac, message.type));
@@ -99,7 +125,7 @@ int RunConfigure(const CommandCall& call) {
 
 const DevicectlCommand kConfigureCommand = {
     "configure",
-    "configure MAC... [options]",
+    "configure MAC... [options] [--dry-run]",
     "save device settings as the management dialog does",
     "Usage: devicectl configure MAC... [options] [--search-seconds N]\n"
     "Saves the devices' settings as the device management dialog does: each device\n"
@@ -108,6 +134,12 @@ const DevicectlCommand kConfigureCommand = {
     "set_vlan, set_ip), each acknowledgement awaited. An option not given keeps the\n"
     "device's value. A value the dialog would not offer the device, a field it\n"
     "greys, or a failing check is reported and nothing is sent to any device.\n"
+    "Before sending, each device's messages are printed with every field they\n"
+    "change (column: old -> new). A field no option asked for changes when the\n"
+    "dialog does not offer its stored value; it is marked \"(not asked: stored\n"
+    "value not offered)\".\n"
+    "  --dry-run   print that plan and send nothing (exit status 0 when every\n"
+    "              device passes the checks)\n"
     "  --name TEXT\n"
     "  --ip A --mask M --gateway G --dns1 D --dns2 D      (--ip: one device only)\n"
     "  --ssid TEXT --hide-ssid on|off\n"
@@ -117,7 +149,7 @@ const DevicectlCommand kConfigureCommand = {
     "  --security none|wep|wpa-psk|wpa2-psk|mixed|wpa|wpa2\n"
     "  --cipher aes|tkip|tkip-aes --key TEXT --key-interval N\n"
     "  --wep-auth open|share --wep-default 1..4 --wep-key1 .. --wep-key4 TEXT\n"
-    "  --wep-format1 .. --wep-format4 ascii|hex\n"
+    "  --wep-format1 --wep-format2 --wep-format3 --wep-format4 ascii|hex\n"
     "  --radius-ip A --radius-port N --radius-key TEXT --radius-interval N\n"
     "  --radius-cipher aes|tkip|aes-tkip\n"
     "  --vlan on|off --vlan-id N --wlan-vlan N --pvid N --lan-vlan N\n"
@@ -125,7 +157,7 @@ const DevicectlCommand kConfigureCommand = {
     "  --schedule off|DAYS@HH:MM   (DAYS: everyday, or a comma list of\n"
     "                              mon,tue,wed,thu,fri,sat,sun)\n",
     kConfigureValueOptions,
-    "",
+    "--dry-run",
     true,
     RunConfigure,
 };

@@ -9,6 +9,7 @@
 
 #include "forms/management_rules/management_form.h"
 #include "forms/wireless_rules/control_states.h"
+#include "forms/wireless_rules/device_values.h"
 #include "forms/wireless_rules/radio_choices.h"
 #include "forms/wireless_rules/wireless_lists.h"
 #include "store/device_text.h"
@@ -248,8 +249,9 @@ std::optional<int> CountryRowOf(const std::string& code) {
 
 // Where the channels come from, for the messages.
 std::string ChannelContext(const RadioChoices& radio, const RadioContext& context) {
-  const std::optional<int> row = radio.countries.SelectedValue();
-  const std::string country = row ? std::string(CountryRows()[*row].code) : "no country";
+  const std::optional<int> row = CountryRowOfValue(radio.countries.SelectedValue());
+  const std::string country = row ? std::string(CountryRows()[*row].code)
+                                  : "the device's own country, which the table lacks";
   const int index = radio.bandwidths.selected;
   const bool hasBandwidth = index >= 0 && index < static_cast<int>(radio.bandwidths.entries.size());
   return country + (context.band == Band::k2_4GHz ? ", 2.4 GHz" : ", 5 GHz") +
@@ -398,7 +400,7 @@ bool ApplyRadio(const ap_info_stu& device, const ConfigureOptions& o, WirelessFo
                           "; give --channel (offered: " + Joined(ChannelWords(radio.channels)) +
                           ")");
   }
-  values.countryRow = radio.countries.SelectedValue();
+  values.countryRow = CountryRowOfValue(radio.countries.SelectedValue());
   values.wirelessMode = radio.wirelessModes.SelectedValue();
   values.bandwidth = radio.bandwidths.SelectedValue();
   values.channel = radio.channels.SelectedValue();

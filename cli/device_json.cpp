@@ -77,10 +77,18 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
+std::string ListedStatusText(int status) {
+  return status == kStatusAnnounced ? "Announced" : StatusText(status);
+}
+
 std::string DeviceJson(const ap_info_stu& device, const DeviceJsonOptions& options) {
   ObjectWriter o;
   for (const DeviceColumn& column : DeviceColumns()) {
     const std::string_view name = column.name;
+    if (name == "ap_status_str") {
+      o.Text(name, ListedStatusText(device.ap_status));
+      continue;
+    }
     if (name == "bridge_transparent_str") {
       o.Text(name, EnglishSwitchText(CanSetTransparentBridge(device.ap_type, device.work_mode),
                                      device.bridge_transparent));

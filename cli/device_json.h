@@ -17,6 +17,10 @@ std::string JsonString(std::string_view text);
 // empty, so that "no key" still shows.
 inline constexpr const char* kMaskedKey = "********";
 
+// A device's status as devicectl lists it: the status text, and "Announced"
+// for a device that announced itself but has not yet sent its report.
+std::string ListedStatusText(int status);
+
 struct DeviceJsonOptions {
   bool showKeys = false;  // the WPA-PSK, WEP and RADIUS keys in clear
 };

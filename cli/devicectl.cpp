@@ -1,6 +1,8 @@
 // devicectl: the device engine and store from the command line, for
 // administrators' scripts and for tests.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,9 +22,12 @@ int main(int argc, char** argv) {
   // before and removed after every thread that logs.
   const CLogSinkScope log(std::make_shared<CStderrLogSink>(std::cerr));
   const std::string name = argc > 1 ? argv[1] : "";
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--help" || name == "-h") {
     std::cout << UsageText();
     return kExitSuccess;
+  }
+  if (name == "help") {
+    return RunHelp(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
   }
   const DevicectlCommand* command = FindCommand(name);
   if (command == nullptr) {
@@ -39,5 +44,5 @@ int main(int argc, char** argv) {
   // their teardown still finds it blocked.
   CDevicectlResources resources;
   return RunCommand(*command, std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
-                    signals.token(), resources);
+                    STDIN_FILENO, signals.token(), resources);
 }

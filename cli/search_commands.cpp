@@ -10,6 +10,8 @@
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
 #include "cli/json_array.h"
+#include "cli/last_search.h"
+#include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "operations/reach_hints.h"
 #include "protocol/device_engine.h"
@@ -27,9 +29,9 @@ void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out
       {"MAC", "IP", "Type", "Status", "Name", "Version", "SSID", "Channel", "Up time"});
   for (const ap_info_stu& d : devices) {
     table.AddRow({TerminatedText(d.mac), IpText(d.ip), ModelText(d.ap_type),
-                  d.ap_status == kStatusAnnounced ? "Announced" : StatusText(d.ap_status),
-                  AreaText(d.ap_name, d.ap_name_len), AreaText(d.version, d.version_len),
-                  AreaText(d.ssid, d.ssid_len), ChannelText(d.channel), UpTimeText(d.up_time)});
+                  ListedStatusText(d.ap_status), AreaText(d.ap_name, d.ap_name_len),
+                  AreaText(d.version, d.version_len), AreaText(d.ssid, d.ssid_len),
+                  ChannelText(d.channel), UpTimeText(d.up_time)});
   }
   table.Print(out);
   out << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
@@ -37,8 +39,8 @@ void PrintDeviceTable(const std::vector<ap_info_stu>& devices, std::ostream& out
 
 void PrintAdapterTable(const std::vector<HostNicsInfo>& adapters, std::ostream& out) {
   for (const HostNicsInfo& a : adapters) {
-    out << TerminatedText(a.adapter_name) << "  " << MacText(a.hardware_address) << "  "
-        << TerminatedText(a.description) << "\n";
+    out << TerminalText(TerminatedText(a.adapter_name)) << "  " << MacText(a.hardware_address)
+        << "  " << TerminalText(TerminatedText(a.description)) << "\n";
     for (int i = 0; i < std::clamp(a.address_count, 0, kHostNicMaxAddresses); ++i) {
       const HostNicAddress& address = a.addresses[i];
       out << "    " << TerminatedText(address.ip) << "/" << TerminatedText(address.mask);
@@ -101,6 +103,11 @@ int RunSearch(const CommandCall& call) {
     call.err << "devicectl: search prints --json or --csv, not both\n";
     return kExitUsage;
   }
+  // The table and the CSV file have no key columns.
+  if (call.arguments.Has("--show-keys") && !call.arguments.Has("--json")) {
+    call.err << "devicectl: --show-keys applies to --json only\n";
+    return kExitUsage;
+  }
   int seconds = kDefaultSearchSeconds;
   if (!ReadNumber(call.arguments, "--seconds", 0, 86400, seconds, call.err)) return kExitUsage;
   if (!call.resources.Open(call.err)) return kExitFailure;
@@ -127,6 +134,13 @@ int RunSearch(const CommandCall& call) {
   // An interrupted search is no proof that nothing answers.
   if (devices.empty() && !call.stop.stop_requested()) {
     PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);
+  }
+  if (!call.stop.stop_requested()) {
+    std::vector<std::string> macs;
+    macs.reserve(devices.size());
+    for (const ap_info_stu& device : devices) macs.push_back(TerminatedText(device.mac));
+    // Only the shell's completion reads the list; the search has its result.
+    [[maybe_unused]] const bool kept = WriteLastSearch(macs);
   }
   if (call.arguments.Has("--json")) {
     const DeviceJsonOptions options{call.arguments.Has("--show-keys")};

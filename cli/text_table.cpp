@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "cli/terminal_text.h"
 #include "util/display_width.h"
 
 CTextTable::CTextTable(std::vector<std::string> headers) { lines_.push_back(std::move(headers)); }
 
 void CTextTable::AddRow(std::vector<std::string> cells) {
   cells.resize(lines_.front().size());
+  for (std::string& cell : cells) cell = TerminalText(cell);
   lines_.push_back(std::move(cells));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The tables devicectl prints: a header line and one line per row, each
 // column as wide as its widest cell by display width (so that Chinese and
-// accented names keep the columns in line), two blanks between columns.
+// accented names keep the columns in line), two blanks between columns. The
+// cells are shown as TerminalText: a control character from a device never
+// reaches the terminal.
 
 #include <ostream>
 #include <string>

@@ -17,8 +17,9 @@ QString AskSaveFileName(QWidget* parent, const SaveFileRequest& request) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(request.defaultSuffix);
-  // Qt names its own labels in its language files, which the program does
-  // not load; a desktop's own dialog ignores these and speaks its language.
+  // The labels in the program's own words; Qt's translations name the rest
+  // (columns, places). A desktop's own dialog ignores these and speaks its
+  // language.
   dialog.setLabelText(QFileDialog::LookIn, Tr("Look in:"));
   dialog.setLabelText(QFileDialog::FileName, Tr("File name:"));
   dialog.setLabelText(QFileDialog::FileType, Tr("Save as type:"));

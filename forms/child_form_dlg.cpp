@@ -4,12 +4,18 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "app/application_app.h"
 #include "controls/skin_font.h"
 #include "controls/t_static.h"
 #include "forms/config_form_dlg.h"
 #include "i18n/window_translation.h"
+
+namespace {
+// Notes about a device's value, set apart from the labels.
+const QColor kNoteColour(166, 86, 0);
+}  // namespace
 
 CChildFormDlg::CChildFormDlg(const CApplicationApp& app, QSize size, QWidget* parent)
     : CTDialog(parent), app_(app) {
@@ -49,4 +55,25 @@ QRadioButton* CChildFormDlg::AddRadioButton(int id, const char* key, const QRect
   button->setObjectName(ControlName(id));
   button->setGeometry(geometry);
   return button;
+}
+
+CTStatic* CChildFormDlg::AddNote(const QRect& geometry) {
+  auto* note = new CTStatic(this);
+  note->setGeometry(geometry);
+  // Two lines of the smaller font fit beside a field's row.
+  note->SetStaticStyle(FontFace(app_.style), app_.style.StaticFontWeight,
+                       std::max(1, app_.style.StaticFontHeight - 3), kNoteColour,
+                       ToQColor(app_.style.StaticFontBkColor));
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  note->hide();
+  return note;
+}
+
+void CChildFormDlg::ShowNote(CTStatic* note, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  note->setText(shown);
+  // A text too long for two lines still shows whole in the tip.
+  note->setToolTip(shown);
+  note->setVisible(!shown.isEmpty());
 }

@@ -9,6 +9,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <string>
 
 #include "controls/t_dialog.h"
 
@@ -20,6 +21,11 @@ class QRadioButton;
 
 class CChildFormDlg : public CTDialog {
   Q_OBJECT
+ public:
+  // Shows the text in a note made by AddNote, or hides the note when the
+  // text is empty.
+  static void ShowNote(CTStatic* note, const std::string& text);
+
  protected:
   CChildFormDlg(const CApplicationApp& app, QSize size, QWidget* parent);
 
@@ -28,6 +34,9 @@ class CChildFormDlg : public CTDialog {
   enum class Input { kAnyText, kDigits };
   QLineEdit* AddEdit(int id, int maxLength, Input input, const QRect& geometry);
   QRadioButton* AddRadioButton(int id, const char* key, const QRect& geometry);
+  // A note beside a field, smaller and in a warning colour, on up to two
+  // lines; hidden until it has a text.
+  CTStatic* AddNote(const QRect& geometry);
 
   const CApplicationApp& app_;
 };

@@ -1,5 +1,7 @@
 #include "i18n/fill_numbers.h"
 
+#include "i18n/language.h"
+
 std::string FillNumbers(std::string format, std::initializer_list<long long> numbers) {
   std::size_t pos = 0;
   for (const long long value : numbers) {
@@ -10,4 +12,8 @@ std::string FillNumbers(std::string format, std::initializer_list<long long> num
     pos += number.size();
   }
   return format;
+}
+
+std::string CountedText(const char* one, const char* several, long long count) {
+  return count == 1 ? TranslateText(one) : FillNumbers(TranslateText(several), {count});
 }

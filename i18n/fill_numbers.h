@@ -9,3 +9,7 @@
 // Replaces the "%d" of the format, in order, with the numbers; numbers left
 // over when the format has fewer are left out.
 std::string FillNumbers(std::string format, std::initializer_list<long long> numbers);
+
+// The translated text for one thing, or the translated format for several
+// filled with their count: "the selected device" or "the 3 selected devices".
+std::string CountedText(const char* one, const char* several, long long count);

@@ -166,6 +166,13 @@ uint16_t LocaleLanguageId(std::string_view locale) {
   return kEnglishUs;
 }
 
+std::string LocaleNameOf(uint16_t languageId) {
+  for (const LocaleEntry& entry : kLocales) {
+    if (entry.id == languageId) return std::string(entry.locale);
+  }
+  return "en_US";
+}
+
 uint16_t SystemLanguageId() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);

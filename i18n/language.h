@@ -24,4 +24,7 @@ const std::string& LanguageFilePath();
 // The locale of LC_ALL, else LC_MESSAGES, else LANG, as the Windows language
 // identifier the language files are keyed by (1033 when unknown).
 uint16_t LocaleLanguageId(std::string_view locale);
+// The locale ("zh_CN") of a Windows language identifier: the main country of
+// its language; "en_US" for an identifier not known.
+std::string LocaleNameOf(uint16_t languageId);
 uint16_t SystemLanguageId();

@@ -46,7 +46,6 @@ std::vector<ManagementSend> SendManagementSave(CDeviceEngine& engine,
 }
 
 std::optional<RestartWait> WaitAfterManagementSave(const ManagementConfiguration& configuration) {
-  if (configuration.vlan) return kVlanRestartWait;
-  if (configuration.ip) return kAddressChangeWait;
-  return std::nullopt;
+  if (!configuration.ip) return std::nullopt;
+  return configuration.vlan ? kVlanRestartWait : kAddressChangeWait;
 }

@@ -55,19 +55,26 @@ std::vector<ManagementSend> SendManagementSave(CDeviceEngine& engine,
                                                const ManagementConfiguration& configuration,
                                                std::stop_token stop = {});
 
-// How long to wait for the device after a save, and whether to search for it
-// again meanwhile.
+// How long to wait for the device after a save, whether to search for it
+// again meanwhile, and what is waited for.
 struct RestartWait {
+  enum class For { kRestart, kNewAddress };
+
   int seconds = 0;
   bool searchWanted = false;
   int searches = 0;
+  For waitFor = For::kRestart;
 
   bool operator==(const RestartWait&) const = default;
 };
-inline constexpr RestartWait kVlanRestartWait{60, false, 0};
-inline constexpr RestartWait kAddressChangeWait{15, true, 3};
+// The device restarts for its new VLAN and comes back at its new address.
+inline constexpr RestartWait kVlanRestartWait{60, true, 3, RestartWait::For::kRestart};
+inline constexpr RestartWait kAddressChangeWait{15, true, 3, RestartWait::For::kNewAddress};
 
-// A VLAN change restarts the device: 60 s without searching. Otherwise a new
-// address: 15 s with three searches, so the device shows at its new address.
-// Nothing for other changes.
+// Only a save that asks the device to restart waits for it: the VLAN and the
+// address changed together, so set_vlan carries the restart, and the device
+// is back after 60 s, searched for at its new address near the end. A new
+// address alone: 15 s with three searches, so the device shows at its new
+// address. A VLAN change alone does not restart the device, and other
+// changes neither: no wait.
 std::optional<RestartWait> WaitAfterManagementSave(const ManagementConfiguration& configuration);

@@ -56,6 +56,7 @@ class UpgradeMachine {
       progress_.devices.push_back({device});
       successesBefore_.push_back(engine.StatusAnswers(device.mac, kStatusUpgradeSuccess));
     }
+    failSeen_.assign(progress_.devices.size(), false);
   }
 
   UpgradeProgress Run() {
@@ -103,6 +104,7 @@ class UpgradeMachine {
     ++second_;
     StepSender();
     if (stop_.stop_requested()) return false;
+    NoteEnds();
     StepTransfer();
     if (progress_.phase == UpgradePhase::kTransfer ? StepPhaseOne() : StepPhaseTwo()) return true;
     Report();
@@ -138,7 +140,10 @@ class UpgradeMachine {
           return !state.commanded || state.succeeded ||
                  EndsTransfer(store_.GetDeviceStatus(state.device.mac));
         });
-    if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled) return;
+    if (second_ - *transferStart_ < request_.transferLimit.count() && !allSettled &&
+        !AllSettledOrUnsent()) {
+      return;
+    }
     transferEnded_ = true;
     for (const UpgradeDeviceState& state : progress_.devices) {
       if (state.commanded && store_.IsUpgradeWaiting(state.device.mac)) {
@@ -157,6 +162,11 @@ class UpgradeMachine {
       End(UpgradeEnd::kAllFailed);
       return true;
     }
+    // Nothing left to wait for: no phase two.
+    if (AllEnded()) {
+      End(UpgradeEnd::kFinished);
+      return true;
+    }
     progress_.phase = UpgradePhase::kUpgrading;
     progress_.position = 0;
     progress_.range = static_cast<int>(request_.upgradeLimit.count());
@@ -165,6 +175,10 @@ class UpgradeMachine {
   }
 
   bool StepPhaseTwo() {
+    if (AllEnded()) {
+      End(UpgradeEnd::kFinished);
+      return true;
+    }
     const int seconds = ++progress_.position;
     const int nextSearchAt =
         progress_.range - kLastSearchBeforeEnd - kSearchSpacing * (searchesLeft_ - 1);
@@ -196,6 +210,44 @@ class UpgradeMachine {
     }
   }
 
+  // Each device's end: its success from the engine's count of answers, its
+  // failure once stored (a failure stored before was cleared when the command
+  // went out), kept once seen.
+  void NoteEnds() {
+    NoteSuccesses();
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      const UpgradeDeviceState& state = progress_.devices[i];
+      if (state.commanded && !failSeen_[i]) {
+        failSeen_[i] = store_.GetDeviceStatus(state.device.mac) == kStatusUpgradeFail;
+      }
+    }
+  }
+
+  // A device whose upgrade command did not go out has nothing to report.
+  bool Ended(std::size_t i) const {
+    const UpgradeDeviceState& state = progress_.devices[i];
+    return state.commanded && (!state.sent || state.succeeded || failSeen_[i]);
+  }
+
+  // Every device has reported the end of its upgrade, or never got it.
+  bool AllEnded() const {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      if (!Ended(i)) return false;
+    }
+    return true;
+  }
+
+  // The transfer has nothing left to wait for: every device has ended, is
+  // stored as settled, or never got the command.
+  bool AllSettledOrUnsent() {
+    for (std::size_t i = 0; i < progress_.devices.size(); ++i) {
+      const UpgradeDeviceState& state = progress_.devices[i];
+      if (!state.commanded || Ended(i)) continue;
+      if (!EndsTransfer(store_.GetDeviceStatus(state.device.mac))) return false;
+    }
+    return true;
+  }
+
   UpgradeProgress End(UpgradeEnd end) {
     if (serverStarted_) server_.Stop();
     // The server is gone: nothing serves from the private folder any more.
@@ -217,6 +269,7 @@ class UpgradeMachine {
   CommandPayload payload_;
   UpgradeProgress progress_;
   std::vector<std::size_t> successesBefore_;  // per device of progress_
+  std::vector<bool> failSeen_;                // per device of progress_
   int second_ = 0;
   int serverChecks_ = 0;
   bool senderDone_ = false;

@@ -16,18 +16,27 @@
 //   transfer each second; it ends when the transfer limit has passed or every
 //            device being upgraded is stored as "Outline", "Upgrade wait",
 //            "Upgrade success" or "Upgrade fail" (no row counts as "Outline"),
-//            or has succeeded and restarted meanwhile; then
+//            or has succeeded and restarted meanwhile, or never got the
+//            command; then
 //            upgrade_query goes to each device that is waiting. It counts on
 //            into phase two when phase one ended first.
 //   phase 1  the position advances each second; when the transfer has ended
 //            or the position reaches the range end, phase one is over: if
 //            every device of the chosen model is stored as "Upgrade fail",
-//            the run ends; otherwise phase two begins.
+//            the run ends; when every device has reported the end of its
+//            upgrade, it is finished; otherwise phase two begins.
 //   phase 2  position 0 of the upgrade limit (130 s), advancing each second;
 //            device searches at 7, 4 and 1 s before its end (123, 126, 129).
+//            It ends early, finished, once every device has reported the
+//            end of its upgrade.
 //   end      the server is ended, and the private folder removed, at the
 //            end of phase two, after "all failed" and when a stop is
 //            requested.
+//
+// A device's end is its "Upgrade success" answer during the run (the
+// engine's count of them, so a success left from an earlier upgrade does not
+// count), or "Upgrade fail" as stored once the command went out, kept once
+// seen; a device whose command did not go out has none to wait for.
 //
 // Every second, and once at the end, the observer is told the phase, the
 // position and range, and each device's stored status, so a dialog or the

@@ -2,9 +2,11 @@
 # Builds the .deb in a configured and built tree and checks it:
 #   scripts/package.sh [build-dir]
 # The package must hold the programs, their share folder, the desktop file,
-# the icons, the manual pages and the firewall rules, and must depend on the
-# Qt 6 and SQLite runtime packages. lintian, where installed, must report no
-# error or warning beyond the findings the package overrides.
+# the AppStream metainfo, the icons, the manual pages, the bash completion,
+# the copyright file and the firewall rules, and must depend on the Qt 6 and
+# SQLite runtime packages. appstreamcli (package appstream) must find the
+# metainfo valid, and lintian, where installed, must report no error or
+# warning beyond the findings the package overrides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -20,6 +22,9 @@ for file in ./usr/bin/Application ./usr/bin/devicectl \
   ./usr/share/Application/Setting.ini ./usr/share/Application/Skin/main_bk.jpg \
   ./usr/share/Application/Languages/Language.ini \
   ./usr/share/applications/wireless-device-manager.desktop \
+  ./usr/share/metainfo/org.example.wireless_device_manager.metainfo.xml \
+  ./usr/share/bash-completion/completions/devicectl \
+  ./usr/share/doc/wireless-device-manager/copyright \
   ./usr/share/icons/hicolor/16x16/apps/wireless-device-manager.png \
   ./usr/share/icons/hicolor/256x256/apps/wireless-device-manager.png \
   ./usr/share/icons/hicolor/scalable/apps/wireless-device-manager.svg \
@@ -42,15 +47,26 @@ echo "depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0; do
   grep -qw "$package" <<<"$depends" || { echo "package: no dependency on $package" >&2; missing=1; }
 done
-grep -qw libcap2-bin <<<"$(dpkg-deb -f "$deb" Recommends)" ||
-  { echo "package: libcap2-bin is not recommended" >&2; missing=1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in libcap2-bin qt6-translations-l10n; do
+  grep -qw "$package" <<<"$recommends" || { echo "package: $package is not recommended" >&2; missing=1; }
+done
 dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_net_bind_service=+ep' ||
   { echo "package: postinst does not give FileServer cap_net_bind_service" >&2; missing=1; }
 [ $missing -eq 0 ] || exit 1
 
+# The metainfo as the package holds it; the screenshots' addresses are not
+# fetched.
+metainfo=$(mktemp --suffix=.metainfo.xml)
+trap 'rm -f "$metainfo"' EXIT
+dpkg-deb --fsys-tarfile "$deb" |
+  tar -xO ./usr/share/metainfo/org.example.wireless_device_manager.metainfo.xml >"$metainfo"
+appstreamcli validate --no-net --pedantic "$metainfo"
+echo "appstream: valid"
+
 if command -v lintian >/dev/null; then
-  # Errors and warnings fail; the copyright file waits for the licence.
-  lintian --fail-on error,warning --suppress-tags no-copyright-file "$deb"
+  # Errors and warnings fail.
+  lintian --fail-on error,warning "$deb"
   echo "lintian: clean"
 else
   echo "lintian: not installed, skipped"

@@ -12,14 +12,16 @@ packages=(
   libsqlite3-dev
   # GUI
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
+  # Qt's own dialogs and menus in the program's language (Chinese)
+  qt6-translations-l10n
   # a CJK font for the Chinese texts (program and skin generator)
   fonts-wqy-microhei
   # Liberation Sans stands in for the skin's default font face, Arial
   fonts-liberation
   # the style check (scripts/check_style.sh) and the format target
   clang-format clang-tidy
-  # the package check (scripts/package.sh)
-  lintian
+  # the package check (scripts/package.sh): lintian, and appstreamcli for the metainfo
+  lintian appstream
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 procps

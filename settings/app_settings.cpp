@@ -46,6 +46,7 @@ const SettingKey kSettingKeys[] = {
     {"Color", "TextOnlineColor", "0,153,0", &AppSettings::TextOnlineColor},
     {"Setting", "retransmission_max", "3", &AppSettings::retransmission_max},
     {"Setting", "retransmission_interval", "2000", &AppSettings::retransmission_interval},
+    {"Setting", "SearchAtStart", "1", &AppSettings::SearchAtStart},
 };
 
 // Fills every key's member from its value, then the two grid fonts.

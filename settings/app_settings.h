@@ -51,6 +51,8 @@ struct AppSettings {
   // Section Setting.
   int retransmission_max = 0;
   int retransmission_interval = 0;  // milliseconds
+  // Not 0: the Status page starts one device search when the window opens.
+  int SearchAtStart = 0;
 
   int GridRowHeight = 48;        // pixels of a grid body row; not configurable
   std::string VersionText;       // "V" and the program's version

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "protocol/datagram.h"
 #include "sim/report_builder.h"
@@ -140,12 +142,81 @@ void SetMac(SimDevice& device, const MacAddress& mac) {
   SetTerminatedText(device.settings.mac, MacAddressText(mac));
 }
 
+// The one-byte field a device file key names.
+std::optional<uint8_t*> ByteField(ap_info_stu& s, std::string_view key) {
+  const std::pair<std::string_view, uint8_t*> fields[] = {
+      {"work_mode", &s.work_mode},
+      {"mode_btn", &s.mode_btn_status},
+      {"channel", &s.channel},
+      {"secure_mode", &s.secure_mode},
+      {"bridge_transparent", &s.bridge_transparent},
+      {"tdma", &s.tdmaEn},
+      {"rf_type", &s.rf_type},
+      {"rf_en", &s.rf_en},
+      {"country_code", &s.country_code},
+      {"network_mode", &s.network_mode},
+      {"bandwidth", &s.bandwidth},
+      {"expand_channel", &s.expand_channel},
+      {"cipher", &s.wpapsk_auth_type},
+  };
+  for (const auto& [name, field] : fields) {
+    if (name == key) return field;
+  }
+  return std::nullopt;
+}
+
+// A text value with the escapes \e, \n, \r, \t, \\ and \xNN, so that a device
+// file can give a device the control characters a device may send. False for
+// any other backslash.
+bool Unescape(std::string_view value, std::string& text) {
+  text.clear();
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      text += value[i];
+      continue;
+    }
+    if (++i >= value.size()) return false;
+    switch (value[i]) {
+      case 'e':
+        text += '\x1b';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case '\\':
+        text += '\\';
+        break;
+      case 'x': {
+        if (i + 2 >= value.size()) return false;
+        unsigned byte = 0;
+        const char* hex = value.data() + i + 1;
+        const auto [end, error] = std::from_chars(hex, hex + 2, byte, 16);
+        if (error != std::errc() || end != hex + 2) return false;
+        text += static_cast<char>(byte);
+        i += 2;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 // Applies one "key = value" of a device file. Returns false for an unknown key
 // or a bad value.
-bool ApplyKey(SimDevice& device, std::string_view key, const std::string& value) {
+bool ApplyKey(SimDevice& device, std::string_view key, const std::string& rawValue) {
   ap_info_stu& s = device.settings;
   uint32_t number = 0;
   Ipv4 ip{};
+  std::string value;
+  if (!Unescape(rawValue, value)) return false;
   if (key == "mac") {
     MacAddress mac{};
     if (!ParseMacAddress(value, mac)) return false;
@@ -182,16 +253,11 @@ bool ApplyKey(SimDevice& device, std::string_view key, const std::string& value)
   } else if (key == "vlan_id") {
     if (!ParseUnsigned(value, 4094, number)) return false;
     s.vlan_id = static_cast<uint16_t>(number);
-  } else if (key == "work_mode" || key == "mode_btn" || key == "channel" || key == "secure_mode" ||
-             key == "bridge_transparent" || key == "tdma") {
+  } else if (const auto field = ByteField(s, key)) {
     if (!ParseUnsigned(value, 255, number)) return false;
-    const auto byte = static_cast<uint8_t>(number);
-    if (key == "work_mode") s.work_mode = byte;
-    if (key == "mode_btn") s.mode_btn_status = byte;
-    if (key == "channel") s.channel = byte;
-    if (key == "secure_mode") s.secure_mode = byte;
-    if (key == "bridge_transparent") s.bridge_transparent = byte;
-    if (key == "tdma") s.tdmaEn = byte;
+    **field = static_cast<uint8_t>(number);
+    // The SSID is on the radio's band.
+    if (key == "rf_type") s.ssid_rf_type = s.rf_type;
   } else if (key == "factory_ip") {
     if (!ParseIpv4(value, ip)) return false;
     device.factoryIp = ip;

@@ -7,11 +7,15 @@
 // mac, ip, mask, gateway, model (code or model name), name, ssid, version,
 // up_time, work_mode, mode_btn (the mode switch: 0 off, 1 AP, 2 station),
 // channel, secure_mode, psk, bridge_ssid, vlan_id, bridge_transparent, tdma,
-// short_announcement, silent, reported_ip, factory_ip (the address a factory
-// reset brings back), neighbours (site survey size), refuse and ignore
-// (comma-separated message types, by name or number, the device refuses with
-// result 1 or leaves unanswered).
-// Texts are UTF-8 and cut at a character boundary to their area.
+// the radio's rf_type (0 2.4 GHz, 1 5 GHz), rf_en, country_code,
+// network_mode, bandwidth and expand_channel codes, cipher (the pre-shared
+// key's), short_announcement, silent, reported_ip, factory_ip (the address a
+// factory reset brings back), neighbours (site survey size), refuse and
+// ignore (comma-separated message types, by name or number, the device
+// refuses with result 1 or leaves unanswered).
+// Texts are UTF-8 and cut at a character boundary to their area. A value may
+// hold the escapes \e, \n, \r, \t, \\ and \xNN; any other backslash is an
+// error.
 
 #include <cstdint>
 #include <filesystem>

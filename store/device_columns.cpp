@@ -49,7 +49,8 @@ std::string TdmaColumn(const ap_info_stu& d, int) { return TdmaText(d.ap_type, d
 #define DERIVED(name, function) \
   { name, Kind::kDerivedText, 0, 0, false, function }
 
-// Table order; the bridge peer fields are stored but never read back.
+// Table order. The bridge peer fields are read back too: the device reports
+// which access point it is bridged to.
 constexpr DeviceColumn kColumns[] = {
     {"mac", Kind::kKeyText, FIELD(mac), true, nullptr},
     NUMBER(ap_type),
@@ -110,10 +111,10 @@ constexpr DeviceColumn kColumns[] = {
     NUMBER(wpa_radius_port),
     TEXT(wpa_key),
     NUMBER(wpa_key_time),
-    {"bridge_work_mode", Kind::kUnsigned, FIELD(bridge_work_mode), false, nullptr},
-    {"bridge_mac", Kind::kMacText, FIELD(bridge_mac), false, nullptr},
-    {"bridge_channel", Kind::kUnsigned, FIELD(bridge_channel), false, nullptr},
-    {"bridge_ssid", Kind::kText, FIELD(bridge_ssid), false, nullptr},
+    NUMBER(bridge_work_mode),
+    {"bridge_mac", Kind::kMacText, FIELD(bridge_mac), true, nullptr},
+    NUMBER(bridge_channel),
+    TEXT(bridge_ssid),
     NUMBER(vlan_en),
     NUMBER(vlan_id),
     NUMBER(vlan_id_wlan),

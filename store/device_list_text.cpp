@@ -33,6 +33,8 @@ std::string DeviceColumnText(PageColumn content, const ap_info_stu& record) {
       return std::to_string(record.tx_power);
     case PageColumn::kStatus:
       return StatusText(record.ap_status);
+    case PageColumn::kModeSwitch:
+      return ModeSwitchText(record.mode_btn_status);
     case PageColumn::kCheckBox:
     case PageColumn::kSerial:
     case PageColumn::kOperate:

@@ -27,6 +27,7 @@ enum class PageColumn {
   kSecureMode,
   kPower,
   kStatus,
+  kModeSwitch,
   kOperate,  // the picture that opens the device's web page
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "i18n/language.h"
+#include "i18n/text_key.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ constexpr ModelName kModels[] = {
 
 std::string Translated(const char* key) { return TranslateText(key); }
 
-std::string OnOffText(int on) { return Translated(on != 0 ? "On2" : "Off2"); }
+std::string OnOffText(int on) {
+  return on != 0 ? Translated(TextKey("On2")) : Translated(TextKey("Off2"));
+}
 
 // scanf's "%d" on one field: blanks, an optional sign, digits. Returns false
 // when no digit is there.
@@ -109,8 +112,10 @@ bool CanSetTransparentBridge(uint16_t model, int workMode) {
 
 std::string StatusText(int code) {
   static constexpr const char* kTexts[] = {
-      "Outline",  "Online",       "Bridge success", "Bridge fail",     "Restarting",
-      "Reseting", "Upgrade wait", "Upgrading",      "Upgrade success", "Upgrade fail",
+      TextKey("Outline"),      TextKey("Online"),     TextKey("Bridge success"),
+      TextKey("Bridge fail"),  TextKey("Restarting"), TextKey("Reseting"),
+      TextKey("Upgrade wait"), TextKey("Upgrading"),  TextKey("Upgrade success"),
+      TextKey("Upgrade fail"),
   };
   if (code < 0 || code >= static_cast<int>(std::size(kTexts))) return {};
   return Translated(kTexts[code]);
@@ -118,7 +123,9 @@ std::string StatusText(int code) {
 
 std::string WorkModeText(int code) {
   static constexpr const char* kTexts[] = {
-      "AP", "Station", "Universal Repeater", "Repeater", "P2MP", "WISP", "Router",
+      TextKey("AP"),       TextKey("Station"), TextKey("Universal Repeater"),
+      TextKey("Repeater"), TextKey("P2MP"),    TextKey("WISP"),
+      TextKey("Router"),
   };
   if (code < 1 || code > static_cast<int>(std::size(kTexts))) return {};
   return Translated(kTexts[code - 1]);
@@ -126,14 +133,15 @@ std::string WorkModeText(int code) {
 
 std::string SecureModeText(int code) {
   static constexpr const char* kTexts[] = {
-      "Disable", "WEP", "WPA_PSK", "WPA2_PSK", "WPAWPA2_PSK", "WPA", "WPA2",
+      TextKey("Disable"),     TextKey("WEP"), TextKey("WPA_PSK"), TextKey("WPA2_PSK"),
+      TextKey("WPAWPA2_PSK"), TextKey("WPA"), TextKey("WPA2"),
   };
   if (code < 0 || code >= static_cast<int>(std::size(kTexts))) return {};
   return Translated(kTexts[code]);
 }
 
 std::string ChannelText(int channel) {
-  if (channel == 0) return Translated("Auto");
+  if (channel == 0) return Translated(TextKey("Auto"));
   return std::to_string(channel);
 }
 
@@ -153,6 +161,17 @@ std::string UpTimeText(uint32_t seconds) {
 
 std::string TransparentBridgeText(uint16_t model, int workMode, int on) {
   return CanSetTransparentBridge(model, workMode) ? OnOffText(on) : kNotApplicableText;
+}
+
+std::string ModeSwitchText(int position) {
+  switch (position) {
+    case 0:
+      return Translated(TextKey("Switch_Off"));
+    case 2:
+      return Translated(TextKey("Switch_Station"));
+    default:
+      return Translated(TextKey("Switch_AP"));
+  }
 }
 
 std::string TdmaText(uint16_t model, int on) {

@@ -49,6 +49,9 @@ std::string UpTimeText(uint32_t seconds);
 inline constexpr const char* kNotApplicableText = "N/A";
 std::string TransparentBridgeText(uint16_t model, int workMode, int on);
 std::string TdmaText(uint16_t model, int on);
+// Where the device's mode switch stands (mode_btn_status): "Off" (0),
+// "Station" (2), else "AP", the position that keeps the operation mode.
+std::string ModeSwitchText(int position);
 
 using IpBytes = std::array<uint8_t, 4>;
 using MacBytes = std::array<uint8_t, 6>;

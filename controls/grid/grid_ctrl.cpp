@@ -34,6 +34,15 @@ CGridCtrl::CGridCtrl(QWidget* parent)
           [this](const QModelIndex& at) { ClickCell(at.row() + 1, at.column()); });
   connect(header_, &QHeaderView::sectionClicked, this,
           [this](int column) { ClickCell(0, column); });
+  // A click on a header section moves Qt's indicator onto it, even on a
+  // column the owner does not sort by (the check-box column): the arrow
+  // stays where the owner put it.
+  connect(header_, &QHeaderView::sortIndicatorChanged, this, [this] {
+    if (!header_->isSortIndicatorShown()) return;
+    const QSignalBlocker quiet(header_);
+    header_->setSortIndicator(sortColumn_,
+                              sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+  });
   // A narrower column may wrap its header text onto more lines.
   connect(header_, &QHeaderView::sectionResized, this, [this] { AutoSizeHeaderRow(); });
 }
@@ -211,6 +220,9 @@ void CGridCtrl::SetLineColour(const QColor& colour) {
 }
 
 void CGridCtrl::SetSortIndicator(int column, bool ascending) {
+  sortColumn_ = column;
+  sortAscending_ = ascending;
+  const QSignalBlocker quiet(header_);
   header_->setSortIndicatorShown(column >= 0);
   header_->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

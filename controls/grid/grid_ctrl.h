@@ -82,6 +82,8 @@ class CGridCtrl : public QTableView {
   bool IsEditable() const { return editable_; }
   bool IsEditing() const { return editingRow_ > 0; }
 
+  // The arrow over the sorted column; only the owner moves it, a click on a
+  // header section does not.
   void SetSortIndicator(int column, bool ascending);
   int SortColumn() const;
   bool SortAscending() const;
@@ -112,4 +114,6 @@ class CGridCtrl : public QTableView {
   int editingRow_ = 0;
   int editingColumn_ = 0;
   TipSource tipSource_;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "controls/greyed_reason.h"
 #include "controls/t_button_picture.h"
 #include "forms/bridge/bridge_finish_dlg.h"
 #include "forms/bridge/bridge_ip_set_dlg.h"
@@ -76,9 +77,13 @@ void CBridgeConfigDlg::ShowStep(int step) {
 
 void CBridgeConfigDlg::UpdateNext() {
   bool enabled = true;
-  if (step_ == kSurveyStep) enabled = survey_->TickedAccessPoint().has_value();
+  QString reason;
+  if (step_ == kSurveyStep) {
+    enabled = survey_->TickedAccessPoint().has_value();
+    reason = Tr("Tick an access point in the list first");
+  }
   if (step_ == kSecurityStep) enabled = security_->IsJoinable();
-  next_->setEnabled(enabled);
+  SetEnabledWithReason(next_, enabled, reason);
 }
 
 void CBridgeConfigDlg::OnNext() {

@@ -2,6 +2,8 @@
 
 #include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
+#include "controls/grid/grid_note.h"
+#include "controls/skin_font.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_picture.h"
 #include "controls/t_static.h"
@@ -47,7 +49,8 @@ CBridgeSearcgAPDlg::CBridgeSearcgAPDlg(const CApplicationApp& app, BridgeWizardS
   scanButton_->setObjectName(ControlName(1003));
   scanButton_->setGeometry(width - 90, kTopRow, 80, 28);
   scanButton_->SetImage(app.SkinFile(app.skin.searchButton));
-  StyleButton(app.style, *scanButton_, TrKey("Scan"));
+  // Not "Scan", the upgrade dialog's button that browses for a file.
+  StyleButton(app.style, *scanButton_, TrKey("Scan_AP"));
   connect(scanButton_, &QAbstractButton::clicked, this, &CBridgeSearcgAPDlg::StartScan);
 
   grid_->setObjectName(ControlName(1015));
@@ -63,6 +66,9 @@ CBridgeSearcgAPDlg::CBridgeSearcgAPDlg(const CApplicationApp& app, BridgeWizardS
   }
   grid_->SetImageFiles(signalPictures);
   connect(grid_, &CGridCtrl::cellClicked, this, &CBridgeSearcgAPDlg::OnCellClicked);
+  note_ = new CGridNote(
+      *grid_, SkinFont(FontFace(app.style), app.style.StaticFontWeight, app.style.StaticFontHeight),
+      ToQColor(app.style.StaticFontTextColor));
 
   animation_->setObjectName(ControlName(1140));
   animation_->LoadPicture(app.SkinFile(app.skin.waitSearch));
@@ -75,6 +81,7 @@ CBridgeSearcgAPDlg::CBridgeSearcgAPDlg(const CApplicationApp& app, BridgeWizardS
 
 void CBridgeSearcgAPDlg::StartScan() {
   const int scan = ++scan_;
+  note_->Clear();
   grid_->DeleteNonFixedRows();
   entries_.clear();
   tickedRow_ = 0;
@@ -92,6 +99,9 @@ void CBridgeSearcgAPDlg::OnScanFinished(int scan) {
   if (scan != scan_) return;
   ShowScanning(false);
   ShowResults();
+  if (entries_.empty()) {
+    note_->SetNote(Tr("The device found no access point. Press Scan to look again."));
+  }
 }
 
 void CBridgeSearcgAPDlg::ShowScanning(bool scanning) {
@@ -141,9 +151,10 @@ void CBridgeSearcgAPDlg::ShowResults() {
 void CBridgeSearcgAPDlg::OnCellClicked(int row, int column) {
   if (scanning_) return;
   if (row == 0) {
+    // A new column sorts ascending first; the column sorted turns.
+    ascending_ = column == sortColumn_ ? !ascending_ : true;
     sortColumn_ = column;
     sortKey_ = SurveySortKey(column);
-    ascending_ = !ascending_;
     ShowResults();
     return;
   }

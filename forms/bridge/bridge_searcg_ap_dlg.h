@@ -4,9 +4,10 @@
 // its scan button, shows the busy animation while the scan runs (until the
 // device sent its last result page, or 30 s), then lists the access points
 // from the store: a tick box, SSID, channel, MAC, security and a signal
-// picture. A click on a row ticks it alone; a click on the ticked row
-// unticks it. A click on a header cell sorts by that column, the direction
-// turning at each click.
+// picture, or a note when the device found none. A click on a row ticks it
+// alone; a click on the ticked row unticks it. A click on a header cell sorts
+// by that column, ascending at first, the direction turning at each further
+// click on it.
 //
 // The scan runs on a worker thread of the step's own; its end is handed back
 // to this thread, and a scan that a newer one replaced is not shown. The
@@ -22,6 +23,7 @@
 #include "store/scan_entry.h"
 
 class CGridCtrl;
+class CGridNote;
 class CTButtonPicture;
 class CTPicture;
 class CTStatic;
@@ -50,6 +52,8 @@ class CBridgeSearcgAPDlg : public CChildFormDlg {
   CTButtonPicture* ScanButton() const { return scanButton_; }
   CTPicture* Animation() const { return animation_; }
   CTStatic* ScanningText() const { return scanningText_; }
+  // Over the empty list after a scan that found nothing.
+  CGridNote* Note() const { return note_; }
 
  signals:
   // A row was ticked (true), or the last tick went (false).
@@ -66,6 +70,7 @@ class CBridgeSearcgAPDlg : public CChildFormDlg {
   CTButtonPicture* scanButton_;
   CTPicture* animation_;
   CTStatic* scanningText_;
+  CGridNote* note_ = nullptr;
   // One per body row: entries_[row - 1].
   std::vector<ScanEntry> entries_;
   int tickedRow_ = 0;

@@ -8,6 +8,7 @@
 #include "forms/wireless/wireless_set_dlg.h"
 #include "i18n/window_translation.h"
 #include "settings/style_helpers.h"
+#include "store/device_text.h"
 #include "util/wait_dialog.h"
 
 namespace {
@@ -59,7 +60,7 @@ CManagementConfigDlg::CManagementConfigDlg(const CApplicationApp& app, const ap_
 
   tabs_ = {wireless_, ip_, vlan_, schedule_};
   for (int tab = 0; tab < kTabs; ++tab) {
-    tabs_[tab]->move(kMargin, kPageTop + (tab == kScheduleTab ? kScheduleTabDrop : 0));
+    tabs_[tab]->move(kMargin, kPageTop);
     tabs_[tab]->hide();
     auto* button = new CTButtonPicture(this);
     button->setObjectName(ControlName(kTabSpecs[tab].id));
@@ -72,9 +73,10 @@ CManagementConfigDlg::CManagementConfigDlg(const CApplicationApp& app, const ap_
   connect(save_, &QAbstractButton::clicked, this, &CManagementConfigDlg::OnSave);
   connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
 
-  showWait_ = [this](const RestartWait& wait) {
+  showWait_ = [this](const RestartWait& wait, const QString& text) {
     CWaitDlg dialog(wait.seconds, wait.searchWanted, wait.searches, engine_,
                     app_.SkinFile(app_.skin.closeWait), this);
+    dialog.SetWaitText(text);
     dialog.exec();
   };
 
@@ -107,7 +109,11 @@ void CManagementConfigDlg::OnSave() {
       ManagementConfigurationOf(target_, wireless, ip, vlan, schedule);
   if (configuration.HasChanges() && startSender_) startSender_(configuration);
   if (const std::optional<RestartWait> wait = WaitAfterManagementSave(configuration)) {
-    showWait_(*wait);
+    const QString address = QString::fromStdString(IpText(configuration.ip->ip.data()));
+    showWait_(*wait, (wait->waitFor == RestartWait::For::kRestart
+                          ? Tr("Waiting for the device to restart at %s")
+                          : Tr("Waiting for the device at its new address %s"))
+                         .replace(QStringLiteral("%s"), address));
   }
   accept();
 }

@@ -7,8 +7,9 @@
 // Save runs the tabs' saves in the order Wireless, IP, VLAN, reboot schedule
 // and stops at the first failing check, showing that tab with every value
 // kept. Otherwise it hands what changed to the page's sender (nothing when
-// nothing changed), waits for the device when the change restarts it (60 s
-// for a VLAN change, else 15 s with three searches for a new address) and
+// nothing changed), waits for the device when the change calls for it (60 s
+// when the device restarts for its new VLAN and address, 15 s for a new
+// address alone, both searching near the end), saying what it waits for, and
 // closes as accepted. Cancel and the close button send nothing.
 //
 // The sender callback, the store callable and the engine callables must
@@ -31,11 +32,10 @@ class CManagementConfigDlg : public CConfigFormDlg {
   Q_OBJECT
  public:
   enum Tab { kWirelessTab, kIpTab, kVlanTab, kScheduleTab, kTabs };
-  // The reboot schedule tab sits this much lower than the others.
-  static constexpr int kScheduleTabDrop = 85;
 
   using SenderStart = std::function<void(const ManagementConfiguration&)>;
-  using WaitShower = std::function<void(const RestartWait&)>;
+  // Shows the wait; `text` says what it waits for.
+  using WaitShower = std::function<void(const RestartWait& wait, const QString& text)>;
 
   // `device` is the stored record the tabs start from; `target` the device
   // the save goes to, as the page's list showed it.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "controls/greyed_reason.h"
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
@@ -76,17 +77,21 @@ CTimeRebootDlg::CTimeRebootDlg(const CApplicationApp& app, const RebootSchedule&
 }
 
 void CTimeRebootDlg::OnEnableToggled(bool enabled) {
-  hour_->setEnabled(enabled);
-  minute_->setEnabled(enabled);
-  everyday_->setEnabled(enabled);
+  const QString tickEnable = Tr("Tick Enable to set the reboot time and days");
+  for (QWidget* control : std::initializer_list<QWidget*>{hour_, minute_, everyday_}) {
+    SetEnabledWithReason(control, enabled, tickEnable);
+  }
   // Everyday keeps the days greyed while it is ticked.
-  for (QCheckBox* day : days_) day->setEnabled(enabled && !everyday_->isChecked());
+  for (QCheckBox* day : days_) {
+    SetEnabledWithReason(day, enabled && !everyday_->isChecked(),
+                         enabled ? Tr("Every day is ticked") : tickEnable);
+  }
 }
 
 void CTimeRebootDlg::OnEverydayClicked(bool checked) {
   for (QCheckBox* day : days_) {
     day->setChecked(checked);
-    day->setEnabled(!checked);
+    SetEnabledWithReason(day, !checked, Tr("Every day is ticked"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "controls/greyed_reason.h"
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
@@ -65,13 +66,16 @@ CVlanDlg::CVlanDlg(const CApplicationApp& app, const ap_info_stu& device, QWidge
   EnableIds(initial.enabled);
   connect(enable_, &QCheckBox::toggled, this, &CVlanDlg::EnableIds);
   if (!IsVlanSettable(device.work_mode)) {
-    enable_->setEnabled(false);
-    for (QLineEdit* id : ids_) id->setEnabled(false);
+    const QString onlyInAp = Tr("The VLAN can be set only in AP mode");
+    SetEnabledWithReason(enable_, false, onlyInAp);
+    for (QLineEdit* id : ids_) SetEnabledWithReason(id, false, onlyInAp);
   }
 }
 
 void CVlanDlg::EnableIds(bool enabled) {
-  for (QLineEdit* id : ids_) id->setEnabled(enabled);
+  for (QLineEdit* id : ids_) {
+    SetEnabledWithReason(id, enabled, Tr("Tick Enable to set the VLAN IDs"));
+  }
 }
 
 VlanFormValues CVlanDlg::Values() const {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "forms/child_form_dlg.h"
+#include "forms/wireless_rules/device_values.h"
 #include "i18n/window_translation.h"
 
 void ShowChoiceList(QComboBox* combo, const ChoiceList& list, bool editable) {
@@ -19,4 +21,11 @@ void ShowChoiceList(QComboBox* combo, const ChoiceList& list, bool editable) {
 std::optional<int> ChoiceValue(const QComboBox* combo) {
   if (combo->currentIndex() < 0) return std::nullopt;
   return combo->currentData().toInt();
+}
+
+void ShowReplacingChoice(QComboBox* combo, CTStatic* note, ChoiceList list, int deviceValue) {
+  CChildFormDlg::ShowNote(note, DeviceValueNote(list, deviceValue, ValueName(list, deviceValue),
+                                                UnofferedCause::kReplaced));
+  SelectFirstWhenNone(list);
+  ShowChoiceList(combo, list);
 }

@@ -10,6 +10,7 @@
 
 #include "forms/wireless_rules/choice_list.h"
 
+class CTStatic;
 class QComboBox;
 
 // Refills the combo without emitting its change signals. It is enabled when
@@ -18,3 +19,8 @@ void ShowChoiceList(QComboBox* combo, const ChoiceList& list, bool editable = tr
 
 // The value of the selected item; none when nothing is selected.
 std::optional<int> ChoiceValue(const QComboBox* combo);
+
+// Shows a list that may lack the device's value: it then selects its first
+// entry, which the form saves instead, and the note names the device's value;
+// otherwise the note is hidden.
+void ShowReplacingChoice(QComboBox* combo, CTStatic* note, ChoiceList list, int deviceValue);

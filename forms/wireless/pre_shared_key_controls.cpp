@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
+#include "controls/greyed_reason.h"
 #include "forms/config_form_dlg.h"
 #include "forms/wireless_rules/control_states.h"
 #include "i18n/window_translation.h"
@@ -35,7 +36,8 @@ void CPreSharedKeyControls::Show(std::optional<int> secureMode, bool editable) {
     control->setVisible(shown.preSharedKey);
     control->setEnabled(shown.preSharedKey && editable);
   }
-  buttons_[kCipherTkipAes]->setEnabled(shown.tkipAndAes && editable);
+  SetEnabledWithReason(buttons_[kCipherTkipAes], shown.tkipAndAes && editable,
+                       Tr("WPA-PSK does not offer TKIP&AES"));
   const int cipher = CipherForMode(secureMode, Cipher());
   if (cipher >= 0 && cipher != Cipher()) SetCipher(cipher);
 }

@@ -21,10 +21,13 @@ constexpr const char* kKeyLabels[CWepDlg::kKeys] = {TextKey("Key1"), TextKey("Ke
                                                     TextKey("Key3"), TextKey("Key4")};
 }  // namespace
 
-CWepDlg::CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial, QWidget* parent)
+CWepDlg::CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial,
+                 const ap_info_stu& device, QWidget* parent)
     : CChildFormDlg(app, QSize(kWidth, (kFirstKeyRow + kKeys) * kRowPitch), parent),
       authType_(AddList(1013, FieldRect(0))),
-      defaultKey_(AddList(1071, FieldRect(1))) {
+      defaultKey_(AddList(1071, FieldRect(1))),
+      authNote_(AddNote(NoteRect(0))),
+      defaultKeyNote_(AddNote(NoteRect(1))) {
   setObjectName(QStringLiteral("CWepDlg"));
   AddLabel(TextKey("Encryption_Type"), LabelRect(0));
   AddLabel(TextKey("Default_key"), LabelRect(1));
@@ -36,15 +39,21 @@ CWepDlg::CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial, 
                          QRect(field.left(), field.top(), kKeyEditWidth, kRowHeight));
     formats_[key] = AddList(kFormatIds[key], QRect(field.left() + kKeyEditWidth + 5, field.top(),
                                                    field.width() - kKeyEditWidth - 5, kRowHeight));
+    formatNotes_[key] = AddNote(NoteRect(row));
   }
   // The lists are filled translated, after the labels.
   TranslateWindow(this);
-  ShowChoiceList(authType_, WepAuthList(initial.wepAuth.value_or(-1)));
-  ShowChoiceList(defaultKey_, WepDefaultKeyList(initial.wepKeyIndex.value_or(-1)));
+  ShowReplacingChoice(authType_, authNote_, WepAuthList(initial.wepAuth.value_or(-1)),
+                      device.wep_auth_type);
+  ShowReplacingChoice(defaultKey_, defaultKeyNote_,
+                      WepDefaultKeyList(initial.wepKeyIndex.value_or(-1)), device.wep_key_index);
+  const uint8_t formats[kKeys] = {device.wep_key_type0, device.wep_key_type1, device.wep_key_type2,
+                                  device.wep_key_type3};
   for (int key = 0; key < kKeys; ++key) {
     keys_[key]->setText(QString::fromStdString(initial.wepKeys[key].text));
     keys_[key]->setCursorPosition(0);  // a long key shows its beginning
-    ShowChoiceList(formats_[key], WepKeyFormatList(initial.wepKeys[key].format.value_or(-1)));
+    ShowReplacingChoice(formats_[key], formatNotes_[key],
+                        WepKeyFormatList(initial.wepKeys[key].format.value_or(-1)), formats[key]);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // CWepDlg: the WEP sub-form of the Wireless tab: authentication type, default
 // key and four keys, each with its format. The tab shows it for the WEP
-// security mode and reads it on Save.
+// security mode and reads it on Save. A list that does not offer the
+// device's value shows its first entry, which Save writes, and a note beside
+// it names the device's value.
 //
 // User-interface thread only.
 
@@ -15,8 +17,9 @@ class CWepDlg : public CChildFormDlg {
  public:
   static constexpr int kKeys = 4;
 
-  // Filled from the WEP fields of `initial`.
-  CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial, QWidget* parent);
+  // Filled from the WEP fields of `initial`, the form values of `device`.
+  CWepDlg(const CApplicationApp& app, const WirelessFormValues& initial, const ap_info_stu& device,
+          QWidget* parent);
 
   // Writes the sub-form's fields into `values`.
   void PutValues(WirelessFormValues& values) const;
@@ -26,10 +29,18 @@ class CWepDlg : public CChildFormDlg {
   QComboBox* DefaultKey() const { return defaultKey_; }
   QLineEdit* Key(int key) const { return keys_[key]; }
   QComboBox* KeyFormat(int key) const { return formats_[key]; }
+  // The notes beside the authentication type, the default key and each key's
+  // format.
+  CTStatic* AuthNote() const { return authNote_; }
+  CTStatic* DefaultKeyNote() const { return defaultKeyNote_; }
+  CTStatic* FormatNote(int key) const { return formatNotes_[key]; }
 
  private:
   QComboBox* authType_;
   QComboBox* defaultKey_;
   std::array<QLineEdit*, kKeys> keys_{};
   std::array<QComboBox*, kKeys> formats_{};
+  CTStatic* authNote_;
+  CTStatic* defaultKeyNote_;
+  std::array<CTStatic*, kKeys> formatNotes_{};
 };

@@ -5,28 +5,35 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "controls/greyed_reason.h"
 #include "controls/t_static.h"
 #include "forms/check_message.h"
 #include "forms/config_form_dlg.h"
 #include "forms/wireless/choice_combo.h"
+#include "forms/wireless/sub_form_layout.h"
 #include "forms/wireless/wep_dlg.h"
 #include "forms/wireless/wpa_dlg.h"
+#include "forms/wireless_rules/device_values.h"
 #include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "store/record_text.h"
 
 namespace {
 constexpr int kTop = 16;
-constexpr int kRowPitch = 34;
-constexpr int kRowHeight = 24;
+constexpr int kRowPitch = sub_form_layout::kRowPitch;
+constexpr int kRowHeight = sub_form_layout::kRowHeight;
 constexpr int kLeftLabel = 20;
 constexpr int kLeftLabelWidth = 130;
 constexpr int kLeftField = 155;
-constexpr int kLeftFieldWidth = 170;
-constexpr int kRightColumn = 350;
-constexpr int kRightLabelWidth = 110;
-constexpr int kRightField = 465;
-constexpr int kRightFieldWidth = 210;
+constexpr int kLeftFieldWidth = 160;
+constexpr int kLeftNote = kLeftField + kLeftFieldWidth + 5;
+constexpr int kLeftNoteWidth = 145;
+// The right column is laid out as the security sub-forms shown in it.
+constexpr int kRightColumn = CWirelessSetDlg::kWidth - sub_form_layout::kWidth - 5;
+constexpr int kRightLabelWidth = sub_form_layout::kLabelWidth;
+constexpr int kRightField = kRightColumn + sub_form_layout::kFieldLeft;
+constexpr int kRightFieldWidth = sub_form_layout::kFieldWidth;
+constexpr int kRightNote = kRightColumn + sub_form_layout::kNoteLeft;
 constexpr int kPowerWidth = 60;
 
 constexpr int kSsidLength = 32;
@@ -34,11 +41,20 @@ constexpr int kKeyLength = 64;
 constexpr int kIntervalLength = 5;
 constexpr int kPowerLength = 3;
 
+// Models whose lists hold every wireless mode and bandwidth: the names of
+// the values another model does not offer.
+constexpr uint16_t kEveryModeModel = 10;
+
 int RowTop(int row) { return kTop + row * kRowPitch; }
 QRect LeftLabel(int row) { return {kLeftLabel, RowTop(row), kLeftLabelWidth, kRowHeight}; }
 QRect LeftField(int row) { return {kLeftField, RowTop(row), kLeftFieldWidth, kRowHeight}; }
 QRect RightLabel(int row) { return {kRightColumn, RowTop(row), kRightLabelWidth, kRowHeight}; }
 QRect RightField(int row) { return {kRightField, RowTop(row), kRightFieldWidth, kRowHeight}; }
+// Two lines beside a field, centred on its row.
+QRect LeftNote(int row) { return {kLeftNote, RowTop(row) - 2, kLeftNoteWidth, kRowHeight + 4}; }
+QRect RightNote(int row) {
+  return {kRightNote, RowTop(row) - 2, sub_form_layout::kNoteWidth, kRowHeight + 4};
+}
 
 // Left column rows.
 enum {
@@ -100,11 +116,17 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
                              AddLabel(TextKey("Wireless_Key_time"), RightLabel(kIntervalRow)), key_,
                              keyInterval_});
 
+  modeNote_ = AddNote(LeftNote(kModeRow));
+  bandwidthNote_ = AddNote(LeftNote(kBandwidthRow));
+  countryNote_ = AddNote(LeftNote(kCountryRow));
+  channelNote_ = AddNote(LeftNote(kChannelRow));
+  securityNote_ = AddNote(RightNote(kSecurityRow));
+
   const WirelessFormValues initial = WirelessFormValuesOf(device);
   const QPoint subFormAt(kRightColumn, RowTop(kCipherRow));
-  wep_ = new CWepDlg(app, initial, this);
+  wep_ = new CWepDlg(app, initial, device, this);
   wep_->move(subFormAt);
-  radius_ = new CWpaDlg(app, initial, this);
+  radius_ = new CWpaDlg(app, initial, device, this);
   radius_->move(subFormAt);
 
   // Labels first; the lists are filled translated afterwards.
@@ -118,15 +140,22 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
   ShowChoiceList(wirelessMode_, radio_.wirelessModes, !locks_.radioLocked);
   ShowBandwidths();
   ShowChannels();
-  ShowChoiceList(securityMode_, SecurityModeList(device.secure_mode), !locks_.radioLocked);
+  // A mode this program does not know is kept: it has an entry of its own.
+  ChoiceList securityModes = SecurityModeList(device.secure_mode);
+  if (!securityModes.Offers(device.secure_mode)) {
+    KeepUnknownSecurityMode(securityModes, device.secure_mode);
+    ShowNote(securityNote_,
+             DeviceValueNote(securityModes, device.secure_mode, std::to_string(device.secure_mode),
+                             UnofferedCause::kKept));
+  }
+  ShowChoiceList(securityMode_, securityModes, !locks_.radioLocked);
   preSharedKey_.SetCipher(initial.cipher);
   key_->setText(QString::fromStdString(initial.key));
   keyInterval_->setText(QString::fromStdString(initial.keyInterval));
-  ssid_->setEnabled(!locks_.radioLocked);
-  hideSsid_->setEnabled(!locks_.radioLocked);
   wep_->SetLocked(locks_.radioLocked);
   radius_->SetLocked(locks_.radioLocked);
   ShowSecurityControls();
+  ShowLockReasons();
 
   connect(country_, &QComboBox::currentIndexChanged, this, [this](int index) {
     radio_.countries.selected = index;
@@ -147,7 +176,8 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
   connect(channel_, &QComboBox::currentIndexChanged, this, [this](int index) {
     radio_.channels.selected = index;
     AfterChannelChanged(context_, radio_);
-    ShowChoiceList(extensionChannel_, radio_.extensionChannels, !locks_.channelLocked);
+    ShowExtensionChannels();
+    ShowRadioNotes();
   });
   connect(extensionChannel_, &QComboBox::currentIndexChanged, this,
           [this](int index) { radio_.extensionChannels.selected = index; });
@@ -155,11 +185,75 @@ CWirelessSetDlg::CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& 
           &CWirelessSetDlg::ShowSecurityControls);
 }
 
-void CWirelessSetDlg::ShowBandwidths() { ShowChoiceList(bandwidth_, radio_.bandwidths); }
+void CWirelessSetDlg::ShowBandwidths() {
+  ShowChoiceList(bandwidth_, radio_.bandwidths);
+  ShowRadioNotes();
+}
 
 void CWirelessSetDlg::ShowChannels() {
   ShowChoiceList(channel_, radio_.channels, !locks_.channelLocked);
+  ShowExtensionChannels();
+  ShowRadioNotes();
+}
+
+void CWirelessSetDlg::ShowExtensionChannels() {
   ShowChoiceList(extensionChannel_, radio_.extensionChannels, !locks_.channelLocked);
+  if (extensionChannel_->count() == 0) {
+    // Greyed without a pair to choose from, the list still says what it holds.
+    const QSignalBlocker quiet(extensionChannel_);
+    extensionChannel_->addItem(Tr("Extension_none"));
+    extensionChannel_->setCurrentIndex(0);
+  }
+  if (!locks_.channelLocked) {
+    SetEnabledWithReason(extensionChannel_, radio_.extensionChannels.enabled,
+                         Tr("Only for 11b/g/n on 2.4 GHz, at 40 MHz or Auto, on a channel other "
+                            "than Auto"));
+  }
+}
+
+void CWirelessSetDlg::ShowRadioNotes() {
+  const ap_info_stu& d = device_;
+  const Band band = context_.band;
+  ShowNote(modeNote_,
+           DeviceValueNote(radio_.wirelessModes, d.network_mode,
+                           ValueName(WirelessModeList(band, kEveryModeModel, -1), d.network_mode),
+                           UnofferedCause::kModel));
+  ShowNote(bandwidthNote_,
+           DeviceValueNote(radio_.bandwidths, d.bandwidth,
+                           ValueName(BandwidthList(Band::k5GHz, kEveryModeModel, kModeElevenAc, -1),
+                                     d.bandwidth),
+                           UnofferedCause::kMode));
+  const bool keptCountry = radio_.countries.Offers(kKeptCountry);
+  ShowNote(countryNote_, keptCountry ? DeviceValueNote(radio_.countries, kKeptCountry,
+                                                       ValueName(radio_.countries, kKeptCountry),
+                                                       UnofferedCause::kKept)
+                                     : std::string());
+  ShowNote(channelNote_,
+           DeviceValueNote(radio_.channels, d.channel,
+                           ValueName(KeptCountryChannelList(d.channel, d.channel), d.channel),
+                           UnofferedCause::kCountry));
+}
+
+void CWirelessSetDlg::ShowLockReasons() {
+  const QString fromAccessPoint =
+      Tr("Taken from the access point the device joins in Station and Universal Repeater mode");
+  if (locks_.radioLocked) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ssid_, hideSsid_, wirelessMode_, securityMode_, key_, keyInterval_,
+             CipherButton(kCipherAes), CipherButton(kCipherTkip), CipherButton(kCipherTkipAes)}) {
+      SetEnabledWithReason(control, false, fromAccessPoint);
+    }
+    // The sub-forms' greyed fields show their form's tip.
+    wep_->setToolTip(fromAccessPoint);
+    radius_->setToolTip(fromAccessPoint);
+  }
+  if (!locks_.channelLocked) return;
+  const QString channelReason =
+      locks_.radioLocked ? fromAccessPoint
+                         : Tr("Taken from the access point the device joins in WISP mode");
+  for (QWidget* control : std::initializer_list<QWidget*>{country_, channel_, extensionChannel_}) {
+    SetEnabledWithReason(control, false, channelReason);
+  }
 }
 
 void CWirelessSetDlg::ShowSecurityControls() {
@@ -174,7 +268,7 @@ WirelessFormValues CWirelessSetDlg::Values() const {
   WirelessFormValues values;
   values.ssid = ssid_->text().toStdString();
   values.ssidHide = hideSsid_->isChecked();
-  values.countryRow = radio_.countries.SelectedValue();
+  values.countryRow = CountryRowOfValue(radio_.countries.SelectedValue());
   values.wirelessMode = radio_.wirelessModes.SelectedValue();
   values.bandwidth = radio_.bandwidths.SelectedValue();
   values.channel = radio_.channels.SelectedValue();

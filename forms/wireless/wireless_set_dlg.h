@@ -4,7 +4,11 @@
 // channel, and the security mode with its pre-shared key controls or its
 // WEP (CWepDlg) or RADIUS (CWpaDlg) sub-form. Every list and every reaction
 // comes from the wireless rules; the widgets only show them. The device's
-// operating mode locks what it takes from elsewhere.
+// operating mode locks what it takes from elsewhere, and a locked control
+// says so in its tip. Where a list does not offer the device's value, a note
+// beside it names that value: the list shows what Save writes instead, or an
+// entry that keeps the value (a country the table lacks, an unknown security
+// mode).
 //
 // The tab works on its own copy of the Device record and reaches neither
 // the engine nor the store: Save checks the fields and hands back the new
@@ -28,7 +32,7 @@ class QCheckBox;
 class CWirelessSetDlg : public CChildFormDlg {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 700;
+  static constexpr int kWidth = 950;
   static constexpr int kHeight = 300;
 
   CWirelessSetDlg(const CApplicationApp& app, const ap_info_stu& device, QWidget* parent);
@@ -58,9 +62,21 @@ class CWirelessSetDlg : public CChildFormDlg {
   CWepDlg* WepForm() const { return wep_; }
   CWpaDlg* RadiusForm() const { return radius_; }
 
+  // The notes beside the lists whose device value is not offered.
+  CTStatic* WirelessModeNote() const { return modeNote_; }
+  CTStatic* BandwidthNote() const { return bandwidthNote_; }
+  CTStatic* CountryNote() const { return countryNote_; }
+  CTStatic* ChannelNote() const { return channelNote_; }
+  CTStatic* SecurityModeNote() const { return securityNote_; }
+
  private:
   void ShowBandwidths();
   void ShowChannels();
+  void ShowExtensionChannels();
+  // Each radio list's note: the device's value where the list lacks it.
+  void ShowRadioNotes();
+  // The controls the operating mode locks say why in their tips.
+  void ShowLockReasons();
   void ShowSecurityControls();
   void MoveFocusTo(FormField field);
 
@@ -85,4 +101,9 @@ class CWirelessSetDlg : public CChildFormDlg {
   CPreSharedKeyControls preSharedKey_;
   CWepDlg* wep_;
   CWpaDlg* radius_;
+  CTStatic* modeNote_ = nullptr;
+  CTStatic* bandwidthNote_ = nullptr;
+  CTStatic* countryNote_ = nullptr;
+  CTStatic* channelNote_ = nullptr;
+  CTStatic* securityNote_ = nullptr;
 };

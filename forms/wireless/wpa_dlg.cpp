@@ -19,13 +19,15 @@ constexpr int kRows = 5;
 constexpr int kAnyLength = 32767;  // the port takes any text
 }  // namespace
 
-CWpaDlg::CWpaDlg(const CApplicationApp& app, const WirelessFormValues& initial, QWidget* parent)
+CWpaDlg::CWpaDlg(const CApplicationApp& app, const WirelessFormValues& initial,
+                 const ap_info_stu& device, QWidget* parent)
     : CChildFormDlg(app, QSize(kWidth, kRows * kRowPitch), parent),
       cipher_(AddList(1013, FieldRect(0))),
       server_(new CTIpAddressCtrl(this)),
       port_(AddEdit(1009, kAnyLength, Input::kAnyText, FieldRect(2))),
       key_(AddEdit(1072, kKeyLength, Input::kAnyText, FieldRect(3))),
-      keyInterval_(AddEdit(1115, kIntervalLength, Input::kDigits, FieldRect(4))) {
+      keyInterval_(AddEdit(1115, kIntervalLength, Input::kDigits, FieldRect(4))),
+      cipherNote_(AddNote(NoteRect(0))) {
   setObjectName(QStringLiteral("CWpaDlg"));
   AddLabel(TextKey("Encryption_Type"), LabelRect(0));
   AddLabel(TextKey("Radius_server_ip"), LabelRect(1));
@@ -36,7 +38,8 @@ CWpaDlg::CWpaDlg(const CApplicationApp& app, const WirelessFormValues& initial, 
   server_->setGeometry(FieldRect(1));
 
   TranslateWindow(this);
-  ShowChoiceList(cipher_, RadiusCipherList(initial.radiusCipher.value_or(-1)));
+  ShowReplacingChoice(cipher_, cipherNote_, RadiusCipherList(initial.radiusCipher.value_or(-1)),
+                      device.wpa_auth_type);
   server_->SetText(QString::fromStdString(initial.radiusServer));
   port_->setText(QString::fromStdString(initial.radiusPort));
   key_->setText(QString::fromStdString(initial.radiusKey));

@@ -13,8 +13,9 @@ class CTIpAddressCtrl;
 class CWpaDlg : public CChildFormDlg {
   Q_OBJECT
  public:
-  // Filled from the RADIUS fields of `initial`.
-  CWpaDlg(const CApplicationApp& app, const WirelessFormValues& initial, QWidget* parent);
+  // Filled from the RADIUS fields of `initial`, the form values of `device`.
+  CWpaDlg(const CApplicationApp& app, const WirelessFormValues& initial, const ap_info_stu& device,
+          QWidget* parent);
 
   // Writes the sub-form's fields into `values`.
   void PutValues(WirelessFormValues& values) const;
@@ -25,6 +26,8 @@ class CWpaDlg : public CChildFormDlg {
   QLineEdit* Port() const { return port_; }
   QLineEdit* Key() const { return key_; }
   QLineEdit* KeyInterval() const { return keyInterval_; }
+  // The note beside the cipher list.
+  CTStatic* CipherNote() const { return cipherNote_; }
 
  private:
   QComboBox* cipher_;
@@ -32,4 +35,5 @@ class CWpaDlg : public CChildFormDlg {
   QLineEdit* port_;
   QLineEdit* key_;
   QLineEdit* keyInterval_;
+  CTStatic* cipherNote_;
 };

@@ -1,6 +1,9 @@
 #include "forms/wireless_rules/radio_choices.h"
 
+#include <string>
+
 #include "forms/wireless_rules/control_states.h"
+#include "forms/wireless_rules/device_values.h"
 
 namespace {
 
@@ -8,17 +11,36 @@ int Selected(const ChoiceList& list, int otherwise) {
   return list.SelectedValue().value_or(otherwise);
 }
 
+bool KeepsCountry(const RadioChoices& choices) {
+  return choices.countries.SelectedValue() == kKeptCountry;
+}
+
+// With a kept country the sides of a 40 MHz pair are those of the widest
+// 2.4 GHz list, channels 1 to 13.
+ChoiceList ChannelsForSides(const RadioChoices& choices) {
+  if (!KeepsCountry(choices)) return choices.channels;
+  constexpr int kWidestTwoFourChannel = 13;
+  ChoiceList widest;
+  for (int channel = kAutoChannel; channel <= kWidestTwoFourChannel; ++channel) {
+    widest.entries.push_back({std::to_string(channel), false, channel});
+  }
+  widest.Select(Selected(choices.channels, kAutoChannel), 0);
+  return widest;
+}
+
 void RebuildExtension(const RadioContext& context, RadioChoices& choices, int expandChannel) {
   choices.extensionChannels = ExtensionChannelList(
       context.band, Selected(choices.wirelessModes, -1), Selected(choices.bandwidths, kBandwidth20),
-      choices.channels, expandChannel);
+      ChannelsForSides(choices), expandChannel);
 }
 
 void RebuildChannels(const RadioContext& context, RadioChoices& choices, int channel,
                      int expandChannel) {
   choices.channels =
-      ChannelList(choices.countries.SelectedValue(), context.band,
-                  Selected(choices.bandwidths, kBandwidth20), context.apType, channel);
+      KeepsCountry(choices)
+          ? KeptCountryChannelList(context.deviceChannel, channel)
+          : ChannelList(choices.countries.SelectedValue(), context.band,
+                        Selected(choices.bandwidths, kBandwidth20), context.apType, channel);
   RebuildExtension(context, choices, expandChannel);
 }
 
@@ -32,13 +54,13 @@ void KeepPicksAndRebuildChannels(const RadioContext& context, RadioChoices& choi
 }  // namespace
 
 RadioContext RadioContextOf(const ap_info_stu& device) {
-  return {BandOf(device.rf_type), device.ap_type, device.work_mode};
+  return {BandOf(device.rf_type), device.ap_type, device.work_mode, device.channel};
 }
 
 RadioChoices InitialRadioChoices(const ap_info_stu& device) {
   const RadioContext context = RadioContextOf(device);
   RadioChoices choices;
-  choices.countries = CountryList(CountryRowOfCode(device.country_code));
+  choices.countries = CountryListFor(device.country_code);
   choices.wirelessModes = WirelessModeList(context.band, context.apType, device.network_mode);
   choices.bandwidths = BandwidthList(context.band, context.apType,
                                      Selected(choices.wirelessModes, -1), device.bandwidth);

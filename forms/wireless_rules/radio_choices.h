@@ -16,6 +16,8 @@ struct RadioContext {
   Band band = Band::k2_4GHz;
   uint16_t apType = 0;
   uint8_t workMode = 0;
+  // Offered, besides Auto, while a country the table lacks is kept.
+  int deviceChannel = 0;
 };
 RadioContext RadioContextOf(const ap_info_stu& device);
 
@@ -27,6 +29,8 @@ struct RadioChoices {
   ChoiceList extensionChannels;
 };
 
+// A country code the table lacks is kept (CountryListFor), with Auto and the
+// device's channel to choose from.
 RadioChoices InitialRadioChoices(const ap_info_stu& device);
 
 // A new country: its channels (keeping the channel when offered) and the

@@ -7,6 +7,7 @@
 #include "forms/rules/utf16_text.h"
 #include "forms/rules/value_checks.h"
 #include "forms/wireless_rules/control_states.h"
+#include "forms/wireless_rules/device_values.h"
 #include "forms/wireless_rules/radio_choices.h"
 #include "store/record_text.h"
 
@@ -105,7 +106,7 @@ WirelessFormValues WirelessFormValuesOf(const ap_info_stu& device) {
   WirelessFormValues values;
   values.ssid = AreaText(device.ssid, device.ssid_len);
   values.ssidHide = device.ssid_hide != 0;
-  values.countryRow = radio.countries.SelectedValue();
+  values.countryRow = CountryRowOfValue(radio.countries.SelectedValue());
   values.wirelessMode = radio.wirelessModes.SelectedValue();
   values.bandwidth = radio.bandwidths.SelectedValue();
   values.channel = radio.channels.SelectedValue();

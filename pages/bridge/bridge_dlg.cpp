@@ -16,17 +16,19 @@ namespace {
 // The widths fit the grid with room for its vertical scroll bar, so the
 // Status and Operate columns are always in view.
 constexpr ListColumn kBridgeColumns[] = {
-    {PageColumn::kSerial, TextKey("Serial"), 44, kUnsortable},
-    {PageColumn::kName, TextKey("Location"), 94, 2},
-    {PageColumn::kType, TextKey("Type"), 56, 3},
-    {PageColumn::kIp, TextKey("IP"), 108, 1},
-    {PageColumn::kMac, TextKey("MAC"), 120, 0},
-    {PageColumn::kWorkMode, TextKey("OperationMode"), 82, 4},
-    {PageColumn::kSsid, TextKey("SSID"), 96, 5},
-    {PageColumn::kChannel, TextKey("Channel"), 58, 6},
-    {PageColumn::kSecureMode, TextKey("SecureMode"), 80, 7},
-    {PageColumn::kStatus, TextKey("Status"), 82, 13},
-    {PageColumn::kOperate, TextKey("Operate"), 54, kUnsortable},
+    {PageColumn::kSerial, TextKey("Serial"), 40, kUnsortable},
+    {PageColumn::kName, TextKey("Location"), 84, 2},
+    {PageColumn::kType, TextKey("Type"), 52, 3},
+    {PageColumn::kIp, TextKey("IP"), 100, 1},
+    {PageColumn::kMac, TextKey("MAC"), 116, 0},
+    {PageColumn::kWorkMode, TextKey("OperationMode"), 80, 4},
+    // Where the switch stands decides whether the wizard opens.
+    {PageColumn::kModeSwitch, TextKey("Mode switch"), 62, kUnsortable},
+    {PageColumn::kSsid, TextKey("SSID"), 88, 5},
+    {PageColumn::kChannel, TextKey("Channel"), 56, 6},
+    {PageColumn::kSecureMode, TextKey("SecureMode"), 76, 7},
+    {PageColumn::kStatus, TextKey("Status"), 76, 13},
+    {PageColumn::kOperate, TextKey("Operate"), 50, kUnsortable},
 };
 }  // namespace
 

@@ -2,8 +2,9 @@
 // CBridgeDlg: the Bridge page. The device list (no check boxes, no devices
 // that only announced themselves) with a Bridge picture per row that opens
 // the bridge wizard for that device, modally and with the container's
-// automatic refresh off. A device whose mode switch is at the AP position
-// gets a message instead. Either way the list is read again 2 s later, when
+// automatic refresh off. The list shows where each device's mode switch
+// stands; a device whose switch is at the AP position gets a message instead
+// of the wizard. Either way the list is read again 2 s later, when
 // the device's answer may have set its status.
 //
 // Reaches the engine and the store through its page services; the wizard's
@@ -18,7 +19,7 @@ class CBridgeDlg : public CListPageDlg {
  public:
   static constexpr int kReloadMs = 2000;
   static constexpr int kIpColumn = 3;
-  static constexpr int kOperateColumn = 10;
+  static constexpr int kOperateColumn = 11;
 
   CBridgeDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent);
 

@@ -119,7 +119,7 @@ CListPageDlg::CListPageDlg(const CApplicationApp& app, CPageServices& services, 
   pageSize_->setGeometry(400, 541, 60, 24);
   for (int size : kPageSizes) pageSize_->addItem(QString::number(size), size);
   pageSize_->setCurrentIndex(kDefaultPageSizeIndex);
-  connect(pageSize_, &QComboBox::currentIndexChanged, this, [this] { Refresh(1); });
+  connect(pageSize_, &QComboBox::currentIndexChanged, this, [this] { RefreshFromTop(1); });
 
   refresh_->setObjectName(QStringLiteral("1074"));
   refresh_->setGeometry(470, 541, 24, 24);
@@ -155,7 +155,12 @@ void CListPageDlg::SetPageSize(int size) {
 
 void CListPageDlg::SetSearchText(const QString& text) {
   state_.searchText = text.toStdString();
-  Refresh(1);
+  RefreshFromTop(1);
+}
+
+void CListPageDlg::RefreshFromTop(int pageNumber) {
+  Refresh(pageNumber);
+  grid_->scrollToTop();
 }
 
 void CListPageDlg::Refresh(int pageNumber) {
@@ -281,7 +286,7 @@ void CListPageDlg::OnCellClicked(int row, int column) {
       TickPage(!AllRowsTicked());
     } else if (IsSortableColumn(columns_, column)) {
       state_.SortByHeader(column);
-      Refresh(1);
+      RefreshFromTop(1);
     }
     return;
   }
@@ -437,6 +442,14 @@ bool CListPageDlg::WriteExport(const QString& path) {
       file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
           static_cast<qint64>(bytes.size()) &&
       file.commit()) {
+    // Where the list went, selectable so the path can be copied.
+    ShowMessage(this, {MessageIcon::kNone, QString(),
+                       QString::fromStdString(
+                           CountedText(TextKey("The device list was written to %s (1 device)."),
+                                       TextKey("The device list was written to %s (%d devices)."),
+                                       static_cast<long long>(records.size())))
+                           .replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)),
+                       true});
     return true;
   }
   ShowMessage(this, {MessageIcon::kExclamation, QString(),

@@ -59,7 +59,8 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   // the count text.
   void Refresh(int pageNumber);
   void RefreshPage() override { Refresh(state_.pageNumber); }
-  void OnPagingMessage(int pageNumber) override { Refresh(pageNumber); }
+  // Another page of the list, shown from its first row.
+  void OnPagingMessage(int pageNumber) override { RefreshFromTop(pageNumber); }
 
   // The record shown in a body row; null for the header row and rows past
   // the last.
@@ -81,8 +82,8 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   CTButtonPicture* ExportButton() const { return export_; }
   ListColumns Columns() const { return columns_; }
 
-  // Export: asks for a file and writes the whole list to it; a failure is
-  // shown in a message box.
+  // Export: asks for a file and writes the whole list to it; a message box
+  // says where it went, or why it could not be written.
   void OnExportButton();
   // Every record of the list in its order (the stored devices that match the
   // search text, then the rows the page adds), as the pages show them one
@@ -120,6 +121,10 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   // dialog's result.
   int ExecWithoutAutomaticRefresh(QDialog& dialog);
   void SetSearchText(const QString& text);
+  // A refresh that shows a new list (another filter, order, page size or
+  // page): the grid scrolls back to its first row. The periodic refresh keeps
+  // the place the user scrolled to.
+  void RefreshFromTop(int pageNumber);
 
   const CApplicationApp& app_;
   CPageServices& services_;

@@ -1,8 +1,8 @@
 #pragma once
 // What a device list page remembers between refreshes: sort column and
-// direction, page number and search text. A header click on a sortable
-// column sorts ascending first, then alternates, whichever column is
-// clicked. A plain value; user-interface thread.
+// direction, page number and search text. The first header click on a
+// column sorts it ascending; a click on the column already sorted turns its
+// direction. A plain value; user-interface thread.
 
 #include <string>
 
@@ -17,11 +17,11 @@ struct ListPageState {
   explicit ListPageState(int initialSortColumn) : sortColumn(initialSortColumn) {}
 
   bool Ascending() const { return !directionFlag; }
-  // A header click on a sortable column: page 1, that column, the direction
-  // flag as it was before the click as the ascending flag.
+  // A header click on a sortable column: page 1 of that column, ascending
+  // when it is a new column, else the other way round.
   void SortByHeader(int column) {
+    directionFlag = column == sortColumn ? !directionFlag : false;
     sortColumn = column;
     pageNumber = 1;
-    directionFlag = !directionFlag;
   }
 };

@@ -6,6 +6,7 @@
 #include "app/page_ids.h"
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
+#include "i18n/fill_numbers.h"
 #include "i18n/window_translation.h"
 #include "operations/command_summary.h"
 #include "pages/page_services.h"
@@ -78,7 +79,11 @@ void CRestartPageDlg::OnCommandButton() {
     Warn(TextKey("Please select the devices!"));
     return;
   }
-  if (!AskQuestion(this, QString(), Tr(kind_.questionKey))) return;
+  const auto count = static_cast<long long>(selection.size());
+  const auto counted = [count](const char* one, const char* several) {
+    return QString::fromStdString(CountedText(one, several, count));
+  };
+  if (!AskQuestion(this, QString(), counted(kind_.questionOne, kind_.questionSeveral))) return;
 
   CDeviceEngine& engine = services_.Engine();
   commanded_ = selection;
@@ -91,6 +96,7 @@ void CRestartPageDlg::OnCommandButton() {
   CWaitDlg wait(kWaitSeconds, true, kind_.searches,
                 {[&engine] { engine.ReleaseAnnounced(); }, [&engine] { engine.SearchDevices(); }},
                 app_.SkinFile(app_.skin.closeWait), this);
+  wait.SetWaitText(counted(kind_.waitOne, kind_.waitSeveral));
   runWait_(wait);
   statusTimer_.stop();
   engine.SearchDevices();
@@ -119,7 +125,10 @@ void CRestartPageDlg::OnStatusTick() {
 CRebootDlg::CRebootDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
     : CRestartPageDlg(app, services, kRebootPage, 1128, kRebootColumns,
                       {RestartCommand::kReboot, TextKey("Reboot"),
-                       TextKey("Are you sure you want to restart?"), 3},
+                       TextKey("Are you sure you want to restart the selected device?"),
+                       TextKey("Are you sure you want to restart the %d selected devices?"),
+                       TextKey("Waiting for the device to restart"),
+                       TextKey("Waiting for %d devices to restart"), 3},
                       parent) {
   setObjectName(QStringLiteral("CRebootDlg"));
 }
@@ -127,7 +136,12 @@ CRebootDlg::CRebootDlg(const CApplicationApp& app, CPageServices& services, QWid
 CRestoreDlg::CRestoreDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
     : CRestartPageDlg(app, services, kRestorePage, 1097, kRestoreColumns,
                       {RestartCommand::kFactoryReset, TextKey("Restore"),
-                       TextKey("Are you sure you want to reset?"), 5},
+                       TextKey("Are you sure you want to reset the selected device to its "
+                               "factory settings?"),
+                       TextKey("Are you sure you want to reset the %d selected devices to their "
+                               "factory settings?"),
+                       TextKey("Waiting for the device to reset"),
+                       TextKey("Waiting for %d devices to reset"), 5},
                       parent) {
   setObjectName(QStringLiteral("CRestoreDlg"));
 }

@@ -61,7 +61,12 @@ class CRestartPageDlg : public CDeviceCommandPageDlg {
   struct Kind {
     RestartCommand command;
     const char* buttonKey;
-    const char* questionKey;
+    // Language keys for one device and for several ("%d" the count): the
+    // confirmation, and what the wait dialog says it waits for.
+    const char* questionOne;
+    const char* questionSeveral;
+    const char* waitOne;
+    const char* waitSeveral;
     int searches;  // of the wait dialog
   };
   CRestartPageDlg(const CApplicationApp& app, CPageServices& services, int pageId, int gridId,

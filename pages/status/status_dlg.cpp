@@ -120,6 +120,10 @@ std::vector<ap_info_stu> CStatusDlg::UnstoredRecords(const std::string& searchTe
 }
 
 void CStatusDlg::OnSearchButton() { searchRun_->Toggle(); }
+
+void CStatusDlg::OnProgramStarted() {
+  if (!searchRun_->IsRunning()) searchRun_->Toggle();
+}
 void CStatusDlg::OnSearchTick() { searchRun_->Tick(); }
 bool CStatusDlg::IsSearching() const { return searchRun_->IsRunning(); }
 int CStatusDlg::SearchTicks() const { return searchRun_->Ticks(); }

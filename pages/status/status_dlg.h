@@ -3,7 +3,8 @@
 // in place and a picture that opens the device's web page, plus the device
 // search: Search starts a 30-second run that broadcasts a search and
 // refreshes the list every 3 s, with the menu and the container's automatic
-// refresh locked until it ends or Stop is pressed. Devices that have only
+// refresh locked until it ends or Stop is pressed; the program starts one
+// such run when its window first opens. Devices that have only
 // announced themselves follow the stored ones on the last page, in the
 // offline colour.
 //
@@ -74,6 +75,9 @@ class CStatusDlg : public CListPageDlg {
   CTPicture* Animation() const { return animation_; }
   // The note over an empty list after a search; hidden otherwise.
   CGridNote* Note() const { return note_; }
+
+  // The program has started: one search, as if Search had been pressed.
+  void OnProgramStarted() override;
 
  protected:
   std::vector<ap_info_stu> UnstoredRecords(const std::string& searchText, int room) const override;

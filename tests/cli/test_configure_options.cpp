@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "cli/configure_changes.h"
 #include "cli/configure_options.h"
 #include "protocol/datagram.h"
 #include "tests/forms/sample_management_device.h"
@@ -29,6 +30,21 @@ ConfigurePlan Plan(const ap_info_stu& device, const std::vector<std::string>& ar
   std::string error;
   EXPECT_TRUE(Parse(args, options, error)) << error;
   return PlanConfigure(TargetOf(device), device, options, kStoredIps);
+}
+
+// The lines a save of `args` prints for the device.
+std::vector<std::string> ChangeLines(const ap_info_stu& device,
+                                     const std::vector<std::string>& args) {
+  ConfigureOptions options;
+  std::string error;
+  EXPECT_TRUE(Parse(args, options, error)) << error;
+  const ConfigurePlan plan = PlanConfigure(TargetOf(device), device, options, kStoredIps);
+  EXPECT_EQ(plan.failure, "");
+  std::vector<std::string> lines;
+  for (const FieldChange& change : ConfigureChanges(device, plan.configuration, options)) {
+    lines.push_back(ChangeLine(change));
+  }
+  return lines;
 }
 
 // 2.4 GHz, 11b/g/n at 40 MHz on channel 6 (extension above: 10), China.
@@ -215,6 +231,42 @@ TEST(ConfigureOptions, SendsWhatTheDialogsSaveWould) {
   EXPECT_EQ(at(offsetof(ap_info_stu, secure_mode)), 5);
   EXPECT_EQ(at(offsetof(ap_info_stu, wpa_auth_type)), 2);
   EXPECT_EQ(at(offsetof(ap_info_stu, wpa_radius_ip) + 3), 2);
+}
+
+// Every field a save changes, old and new; those no option asked for are
+// marked, and keys never show.
+TEST(ConfigureChanges, ListEveryFieldTheSaveChangesAndMarkWhatWasNotAsked) {
+  using Lines = std::vector<std::string>;
+  // Everything the device holds is offered: only what was asked changes.
+  EXPECT_EQ(ChangeLines(Five(10), {"--schedule", "mon,fri@03:30"}),
+            (Lines{"restart_en: off -> on", "restart_type: sun -> mon,fri",
+                   "restart_time: 04:15 -> 03:30"}));
+  EXPECT_EQ(ChangeLines(Five(10), {}), Lines{});
+
+  // Stored values the dialog does not offer: a wireless mode of the other
+  // band, a bandwidth code it lacks, the TKIP&AES cipher with WPA-PSK, a
+  // radio that is off. Asked for the schedule only, the save puts in what
+  // its lists select instead.
+  ap_info_stu odd = TwoFour();
+  odd.network_mode = 3;  // 11n: a 5 GHz mode
+  odd.bandwidth = 9;
+  odd.secure_mode = 2;
+  odd.wpapsk_auth_type = 2;
+  odd.rf_en = 0;
+  EXPECT_EQ(ChangeLines(odd, {"--schedule", "everyday@04:15"}),
+            (Lines{"restart_en: off -> on", "restart_type: sun -> everyday",
+                   "rf_en: off -> on  (not asked: stored value not offered)",
+                   "network_mode: 3 -> 11b/g  (not asked: stored value not offered)",
+                   "bandwidth: 9 -> 20  (not asked: stored value not offered)",
+                   "expand_channel: 10 -> none  (not asked: stored value not offered)",
+                   "wpapsk_auth_type: tkip-aes -> aes  (not asked: stored value not offered)"}));
+
+  // Texts are quoted and escaped; a key shows only that it changes.
+  ap_info_stu named = Five(10);
+  SetAreaText(named.ap_name, named.ap_name_len, "mast\x1b[2J");
+  EXPECT_EQ(ChangeLines(named, {"--name", "mast-6", "--key", "another-pass-phrase"}),
+            (Lines{"ap_name: \"mast\\e[2J\" -> \"mast-6\"",
+                   "wpapsk_key_value: ******** -> ******** (another key)"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "store/device_text.h"
 #include "store/record_text.h"
 
 namespace {
@@ -188,6 +189,15 @@ TEST(DeviceJson, KeysShowOnlyWhenAskedFor) {
   for (const std::string& json : {masked, shown}) {
     EXPECT_NE(json.find("\"wep_key_value0\":\"\""), std::string::npos) << json;
   }
+}
+
+// A device that only announced itself is listed as such, as in the table.
+TEST(DeviceJson, AnAnnouncedDeviceIsAnnounced) {
+  ap_info_stu d{};
+  d.ap_status = kStatusAnnounced;
+  EXPECT_NE(DeviceJson(d).find("\"ap_status\":10,\"ap_status_str\":\"Announced\""),
+            std::string::npos)
+      << DeviceJson(d);
 }
 
 struct SwitchCase {

@@ -29,7 +29,8 @@ struct CommandResult {
 // Runs devicectl with its runtime directory (lock, database) in `dir`.
 CommandResult Devicectl(const TempDirectory& dir, const std::string& args,
                         const std::string& prefix = "") {
-  const std::string command = "XDG_RUNTIME_DIR='" + dir.path().string() + "' " + prefix + " '" +
+  const std::string command = "XDG_RUNTIME_DIR='" + dir.path().string() + "' XDG_CACHE_HOME='" +
+                              (dir.path() / "cache").string() + "' " + prefix + " '" +
                               DEVICECTL_PATH + "' " + args + " >'" + (dir.path() / "out").string() +
                               "' 2>'" + (dir.path() / "err").string() + "'";
   CommandResult run;
@@ -73,7 +74,22 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
         "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wep",
         "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --security wpa-psk --cipher tkip-aes",
         "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --channel 36x",
-        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --ip 10.0.0.300"}) {
+        "bridge 00:11:22:33:44:55 --ap 06:aa:00:00:00:01 --ip 10.0.0.300",
+        "help frobnicate",
+        "help reboot reset",
+        "search --seconds 1 --seconds 2",
+        "search --json --json",
+        "search --show-keys",
+        "search --csv --show-keys",
+        "reboot 00:11:22:33:44:55 --search-seconds 0",
+        "set-name 00:11:22:33:44:55 ''",
+        "set-name 00:11:22:33:44:55 roof extra",
+        "set-ip 00:11:22:33:44:55 --first 10.0.0.2 --last 10.0.0.9 --mask 255.0.0.0",
+        "set-ip 00:11:22:33:44:55 --first 10.0.0.2 --mask 255.0.0.0 --allow-short-range",
+        "configure 00:11:22:33:44:55 --ssid a --ssid b",
+        "configure 00:11:22:33:44:55 --key k --key-file k.txt",
+        "configure 00:11:22:33:44:55 --key - --wep-key1-file -",
+        "configure 00:11:22:33:44:55 --dry-run --dry-run"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -83,13 +99,20 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
 
 TEST(Devicectl, EveryCommandHasHelp) {
   TempDirectory dir;
-  for (const char* args :
-       {"--help", "adapters --help", "search --help", "set-name --help", "set-ip --help",
-        "reboot --help", "reset --help", "transparent-bridge --help", "rv-sync --help",
-        "survey --help", "bridge --help", "upgrade --help", "configure --help"}) {
+  for (const char* command :
+       {"adapters", "search", "set-name", "set-ip", "reboot", "reset", "transparent-bridge",
+        "rv-sync", "survey", "bridge", "upgrade", "configure"}) {
+    const CommandResult run = Devicectl(dir, std::string(command) + " --help");
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_TRUE(run.out.starts_with(std::string("Usage: devicectl ") + command)) << run.out;
+    const CommandResult help = Devicectl(dir, std::string("help ") + command);
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out, run.out) << command;
+  }
+  for (const char* args : {"--help", "help"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 0) << args;
-    EXPECT_NE(run.out.find("Usage: devicectl"), std::string::npos) << args;
+    EXPECT_TRUE(run.out.starts_with("Usage: devicectl <command>")) << args;
   }
 }
 
@@ -149,6 +172,7 @@ TEST(Devicectl, SaysWhichDevicePortsAnotherProgramHolds) {
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(102);
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
     execl(DEVICECTL_PATH, "devicectl", "search", "--seconds", "0", static_cast<char*>(nullptr));
     _exit(103);
   }
@@ -307,6 +331,7 @@ pid_t StartInOwnNetwork(const TempDirectory& dir, std::vector<std::string> args)
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
     execvp(argv[0], argv.data());
@@ -348,9 +373,11 @@ TEST(Devicectl, AStopSignalEndsItAsItsNormalEndDoes) {
       waitpid(pid, nullptr, 0);
     }
     ASSERT_TRUE(ended) << "signal " << signal;
-    // The search ends early, lists what it found and cleans up.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+    // The search ends early, lists what it found, cleans up and exits with
+    // 130, so that a script can tell it from a complete search.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "signal " << signal;
     EXPECT_NE(dir.Read("out").find("0 devices"), std::string::npos) << dir.Read("out");
+    EXPECT_EQ(dir.Read("err"), "devicectl: interrupted\n") << "signal " << signal;
     EXPECT_FALSE(std::filesystem::exists(database)) << "signal " << signal;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/terminal_text.h"
 #include "util/display_width.h"
 
 namespace {
@@ -51,6 +52,53 @@ TEST(TextTable, AShortRowGetsEmptyCells) {
   std::ostringstream out;
   table.Print(out);
   EXPECT_EQ(out.str(), "MAC                SSID\n02:00:00:00:00:01  \n");
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+TEST(TerminalText, ControlCharactersAndHiddenFormattingAreShownEscaped) {
+  const EscapeCase cases[] = {
+      {"plain", "roof-a", "roof-a"},
+      {"chinese and accents", "\xE5\xB1\x8B\xE9\xA1\xB6 caf\xC3\xA9",
+       "\xE5\xB1\x8B\xE9\xA1\xB6 caf\xC3\xA9"},
+      {"colour sequence", "\x1b[31mred\x1b[0m", "\\e[31mred\\e[0m"},
+      {"line breaks and tab", "a\nb\r\tc", "a\\nb\\r\\tc"},
+      {"bell, backspace, form feed, vertical tab", "\a\b\f\v", "\\a\\b\\f\\v"},
+      {"other control bytes and DEL", std::string("\0\x01\x7f", 3), "\\x00\\x01\\x7f"},
+      {"backslash", "a\\nb", "a\\\\nb"},
+      {"C1 control sequence introducer",
+       "x\xC2\x9B"
+       "31m",
+       "x\\u009b31m"},
+      {"right-to-left override",
+       "abc\xE2\x80\xAE"
+       "def",
+       "abc\\u202edef"},
+      {"line separator",
+       "a\xE2\x80\xA8"
+       "b",
+       "a\\u2028b"},
+      {"invalid and cut UTF-8", "a\xFF\xE5\xB1", "a\\xff\\xe5\\xb1"},
+  };
+  for (const EscapeCase& c : cases) EXPECT_EQ(TerminalText(c.text), c.shown) << c.name;
+}
+
+// A device name holding an escape sequence and a line break stays on its
+// row, in its column.
+TEST(TextTable, CellsAreEscapedBeforeTheColumnsAreMeasured) {
+  CTextTable table({"Name", "SSID"});
+  table.AddRow({"\x1b]0;owned\x07roof\nnorth", "link"});
+  table.AddRow({"mast", "link"});
+  std::ostringstream out;
+  table.Print(out);
+  EXPECT_EQ(out.str(),
+            "Name                     SSID\n"
+            "\\e]0;owned\\aroof\\nnorth  link\n"
+            "mast                     link\n");
 }
 
 }  // namespace

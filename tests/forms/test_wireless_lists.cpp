@@ -3,6 +3,7 @@
 #include <string>
 
 #include "forms/wireless_rules/control_states.h"
+#include "forms/wireless_rules/device_values.h"
 #include "forms/wireless_rules/radio_choices.h"
 #include "forms/wireless_rules/wireless_lists.h"
 
@@ -233,13 +234,32 @@ TEST(RadioChoices, InitialListsFollowTheRecord) {
   EXPECT_EQ(choices.bandwidths.SelectedValue(), 1);
   EXPECT_EQ(choices.channels.SelectedValue(), 6);
   EXPECT_EQ(choices.extensionChannels.SelectedValue(), 1);
+}
 
-  ap_info_stu unknownCountry = TwoFourDevice();
-  unknownCountry.country_code = 7;  // NL: no row
-  const RadioChoices none = InitialRadioChoices(unknownCountry);
-  EXPECT_EQ(none.countries.selected, -1);
-  EXPECT_TRUE(none.channels.entries.empty());
-  EXPECT_FALSE(none.extensionChannels.enabled);
+// A country code the table lacks is kept by an entry of its own, with Auto
+// and the device's channel to choose from and the device's side of its pair;
+// another country offers its own channels.
+TEST(RadioChoices, ACountryTheTableLacksIsKeptWithTheDevicesChannel) {
+  ap_info_stu device = TwoFourDevice();
+  device.country_code = 7;  // NL: no row
+  RadioChoices kept = InitialRadioChoices(device);
+  EXPECT_EQ(kept.countries.entries.size(), std::size_t(kCountryRowCount + 1));
+  EXPECT_EQ(kept.countries.entries[0].text, "NL");
+  EXPECT_EQ(kept.countries.SelectedValue(), kKeptCountry);
+  EXPECT_EQ(kept.channels.Values(), (std::vector<int>{0, 6}));
+  EXPECT_EQ(kept.channels.SelectedValue(), 6);
+  EXPECT_EQ(kept.extensionChannels.SelectedValue(), kExtensionAbove);
+
+  const RadioContext context = RadioContextOf(device);
+  kept.bandwidths.selected = kept.bandwidths.IndexOf(kBandwidth20);
+  AfterBandwidthChanged(context, kept);
+  EXPECT_EQ(kept.channels.SelectedValue(), 6);
+  EXPECT_FALSE(kept.extensionChannels.enabled);
+
+  kept.countries.selected = kept.countries.IndexOf(Row("CN"));
+  AfterCountryChanged(context, kept);
+  EXPECT_EQ(kept.channels.entries.size(), 14u);
+  EXPECT_EQ(kept.channels.SelectedValue(), 6);
 }
 
 TEST(RadioChoices, CountryChangeKeepsAnOfferedChannelAndTakesTheFirstSide) {

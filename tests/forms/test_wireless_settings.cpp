@@ -179,7 +179,7 @@ TEST(WirelessSave, ACountryWithoutARowKeepsTheDevicesCode) {
   device.country_code = 7;  // NL: no row in the table
   WirelessFormValues values = WirelessFormValuesOf(device);
   EXPECT_FALSE(values.countryRow.has_value());
-  EXPECT_FALSE(values.channel.has_value());
+  EXPECT_EQ(values.channel, 6);
   const WirelessSave save = BuildWirelessBlock(device, values);
   EXPECT_FALSE(save.changed);
   EXPECT_EQ(AsRecord(save.block).country_code, 7);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "controls/grid/grid_ctrl.h"
+#include "controls/grid/grid_note.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "controls/t_static.h"
@@ -33,7 +34,8 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr int kStatusColumn = 9;
+constexpr int kModeSwitchColumn = 6;
+constexpr int kStatusColumn = 10;
 constexpr int kStation = 20;   // mode switch off
 constexpr int kApSwitch = 21;  // mode switch at the AP position
 
@@ -149,6 +151,10 @@ class TestBridgeWizard : public QObject {
   }
 
   void theModeSwitchAtApGetsTheMessageAndNoWizard() {
+    // The list says where each switch stands before anyone clicks.
+    QCOMPARE(page_->Grid()->GetItemText(0, kModeSwitchColumn), QStringLiteral("Mode switch"));
+    QCOMPARE(page_->Grid()->GetItemText(RowOf(kApSwitch), kModeSwitchColumn), QStringLiteral("AP"));
+    QCOMPARE(page_->Grid()->GetItemText(RowOf(kStation), kModeSwitchColumn), QStringLiteral("Off"));
     const MessageLog shown;
     OpenWizard(kApSwitch, [](CBridgeConfigDlg&) {});
     QVERIFY(!wizardOpened_);
@@ -344,13 +350,30 @@ class TestBridgeWizard : public QObject {
       QTRY_VERIFY((bed_->AdvanceClock(100ms), !survey.IsScanning()));
       QCOMPARE(Column(*survey.Grid(), kSurveySsid), QStringList{"dfs-link"});
 
+      QVERIFY(survey.Note()->isHidden());
+      // Next is greyed until a row is ticked, and says so.
+      QVERIFY(!wizard.NextButton()->isEnabled());
+      QCOMPARE(wizard.NextButton()->toolTip(),
+               QStringLiteral("Tick an access point in the list first"));
+
       // Scanning again empties the list and asks the device once more.
       Tick(wizard, 1);
+      QVERIFY(wizard.NextButton()->toolTip().isEmpty());
+      QCOMPARE(survey.ScanButton()->text(), QStringLiteral("Scan"));
       QTest::mouseClick(survey.ScanButton(), Qt::LeftButton);
       QVERIFY(survey.IsScanning());
       QCOMPARE(survey.Grid()->GetRowCount(), 1);
       QVERIFY(!wizard.NextButton()->isEnabled());
       QTRY_COMPARE(bed_->Sent(kMsgSiteSurvey).size(), std::size_t(2));
+      // This time the device finds nothing: the list says so.
+      QVERIFY(bed_->Feed(EngineSocket::kReply,
+                         DeviceDatagram(kMsgSiteSurvey, Mac(kStation), ScanPage(1, 0, {})),
+                         IpText(Device(kStation).ip)));
+      QTRY_VERIFY((bed_->AdvanceClock(100ms), !survey.IsScanning()));
+      QCOMPARE(survey.Grid()->GetRowCount(), 1);
+      QVERIFY(survey.Note()->isVisible());
+      QCOMPARE(survey.Note()->text(),
+               QStringLiteral("The device found no access point. Press Scan to look again."));
       QTest::mouseClick(wizard.CloseButton(), Qt::LeftButton);
     });
     QVERIFY(wizardOpened_);

@@ -121,7 +121,12 @@ class TestListExport : public QObject {
     QCOMPARE(page_->Grid()->GetRowCount(), 1 + 15);  // page 1 of 2
     const MessageLog shown;
     Export();
-    QVERIFY(shown.Texts().isEmpty());
+    // The user is told where the list went, and can copy the path.
+    QCOMPARE(shown.Messages().size(), std::size_t(1));
+    QCOMPARE(shown.Messages()[0].icon, MessageIcon::kNone);
+    QVERIFY(shown.Messages()[0].selectable);
+    QCOMPARE(shown.Texts()[0], QStringLiteral("The device list was written to %1 (21 devices).")
+                                   .arg(QDir::toNativeSeparators(answer_)));
 
     QCOMPARE(requests_.size(), std::size_t(1));
     QVERIFY(QRegularExpression(QStringLiteral("/devices-\\d{8}-\\d{4}\\.csv$"))
@@ -132,7 +137,7 @@ class TestListExport : public QObject {
     const QByteArray bytes = ReadAll(answer_);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.startsWith(
-        "\xEF\xBB\xBFLocation,Type,IP,MAC,OperationMode,SSID,Channel,Version,Transparent "
+        "\xEF\xBB\xBFLocation,Type,IP,MAC,Operation Mode,SSID,Channel,Version,Transparent "
         "bridge,RV-SYNC,Time\r\n"));
     // Quoted as RFC 4180 asks, the Chinese name as its UTF-8 bytes.
     QVERIFY(bytes.contains("\"roof, \"\"north\"\"\nmast\",KT200,10.77.1.7,02:00:00:00:00:07,"));
@@ -169,7 +174,9 @@ class TestListExport : public QObject {
 
   void headersAndTextsInTheCurrentLanguage() {
     SelectLanguage("Chinese");
+    const MessageLog shown;
     Export();
+    QVERIFY(shown.Texts()[0].startsWith(QStringLiteral("设备列表已写入 ")));
     const Rows rows = ParseCsv(QString::fromUtf8(ReadAll(answer_).mid(3)));
     QCOMPARE(rows.front(),
              (std::vector<QString>{

@@ -6,12 +6,15 @@
 // page services between the page, the menu and the container.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "app/child_dlg.h"
 #include "app/menu_dlg.h"
@@ -155,18 +158,59 @@ class TestListPage : public QObject {
     QVERIFY(sortedBy(false));
   }
 
-  void directionAlternatesWhicheverColumnAndSomeColumnsDoNotSort() {
+  // The first click on a column sorts it ascending, whatever the column
+  // sorted before; the next click on it turns it. Neither the unsortable
+  // columns nor the header box (clicked as the mouse does) move the arrow.
+  void firstClickOnAColumnSortsItAscending() {
     auto page = Page(100);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     CGridCtrl& grid = *page->Grid();
+    const auto sorted = [&grid](int column, bool ascending) {
+      return grid.SortColumn() == column && grid.SortAscending() == ascending;
+    };
     grid.ClickCell(0, 7);
-    QVERIFY(grid.SortAscending());
-    grid.ClickCell(0, 2);  // another column: the next click is descending
-    QVERIFY(!grid.SortAscending());
-    QCOMPARE(grid.SortColumn(), 2);
+    QVERIFY(sorted(7, true));
+    grid.ClickCell(0, 2);
+    QVERIFY(sorted(2, true));
+    grid.ClickCell(0, 2);
+    QVERIFY(sorted(2, false));
     for (int column : {1, 13}) {
       grid.ClickCell(0, column);
-      QCOMPARE(grid.SortColumn(), 2);
-      QVERIFY(!grid.SortAscending());
+      QVERIFY(sorted(2, false));
+    }
+    grid.ClickCell(0, 7);
+    QVERIFY(sorted(7, true));
+
+    QHeaderView& header = *grid.horizontalHeader();
+    const QPoint box(header.sectionViewportPosition(0) + header.sectionSize(0) / 2,
+                     header.height() / 2);
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, box);
+    QVERIFY(grid.GetCheck(0, 0));  // every row ticked
+    QVERIFY(sorted(7, true));
+    QCOMPARE(page->State().sortColumn, 7);
+  }
+
+  // A new filter, order or page shows the list from its first row; the
+  // periodic refresh keeps the place the user scrolled to.
+  void aNewListShowsItsFirstRow() {
+    auto page = Page(50);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QScrollBar& bar = *page->Grid()->verticalScrollBar();
+    QVERIFY(bar.maximum() > 0);
+    const std::function<void()> changes[] = {
+        [&] { page->SearchEdit()->setText(QStringLiteral("10.77")); },
+        [&] { page->Grid()->ClickCell(0, 5); },
+        [&] { page->OnPagingMessage(1); },
+        [&] { page->SetPageSize(30); },
+    };
+    for (const auto& change : changes) {
+      bar.setValue(bar.maximum());
+      page->RefreshPage();
+      QCOMPARE(bar.value(), bar.maximum());
+      change();
+      QCOMPARE(bar.value(), 0);
     }
   }
 
@@ -375,10 +419,11 @@ class TestListPage : public QObject {
 
     auto page = bed.MakePage<CStatusDlg>();
     page->Refresh(1);
-    // 10.77.1.2 first. The store hands out no bridge peer fields.
+    // 10.77.1.2 first, with the access point it is bridged to.
     const ap_info_stu& shownStation = *page->RowRecord(1);
     QCOMPARE(TerminatedText(shownStation.mac), TerminatedText(station.mac));
     QCOMPARE(shownStation.work_mode, station.work_mode);
+    QVERIFY(std::equal(std::begin(ssidMac), std::end(ssidMac), shownStation.bridge_mac));
     QCOMPARE(shownStation.bridge_transparent, uint8_t(1));
     QCOMPARE(shownStation.secure_mode, uint8_t(3));
     const ap_info_stu& shownAccessPoint = *page->RowRecord(2);

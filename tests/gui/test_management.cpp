@@ -63,6 +63,7 @@ class TestManagement : public QObject {
   std::unique_ptr<PageTestBed> bed_;
   std::unique_ptr<CManagementDlg> page_;
   std::vector<RestartWait> waits_;
+  QStringList waitTexts_;
   bool refreshOffMeanwhile_ = false;
   bool unexpected_ = false;
 
@@ -84,7 +85,10 @@ class TestManagement : public QObject {
         poll->deleteLater();
         poll->stop();
         refreshOffMeanwhile_ = !bed_->services.automaticRefresh;
-        dialog->SetWaitShower([this](const RestartWait& wait) { waits_.push_back(wait); });
+        dialog->SetWaitShower([this](const RestartWait& wait, const QString& text) {
+          waits_.push_back(wait);
+          waitTexts_ << text;
+        });
         act(*dialog);
         // A dialog the test left open is a failure.
         if (dialog->isVisible()) {
@@ -118,6 +122,7 @@ class TestManagement : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
     bed_->ClearSent();
     waits_.clear();
+    waitTexts_.clear();
     unexpected_ = false;
     refreshOffMeanwhile_ = false;
   }
@@ -200,6 +205,8 @@ class TestManagement : public QObject {
     QCOMPARE(ip[4], uint8_t(50));
     QCOMPARE(ip[21], uint8_t(0));
     QCOMPARE(waits_, std::vector<RestartWait>{kVlanRestartWait});
+    QCOMPARE(waitTexts_,
+             QStringList{QStringLiteral("Waiting for the device to restart at 10.77.1.50")});
     QCOMPARE(bed_->Engine().OnlineDevices().size(), std::size_t(2));
   }
 
@@ -242,6 +249,8 @@ class TestManagement : public QObject {
     });
     QCOMPARE(Types(bed_->Sent()), std::vector<uint16_t>{kMsgSetIp});
     QCOMPARE(waits_, std::vector<RestartWait>{kAddressChangeWait});
+    QCOMPARE(waitTexts_,
+             QStringList{QStringLiteral("Waiting for the device at its new address 10.77.1.60")});
   }
 
   // A row whose device left the store between the refresh and the click
@@ -305,6 +314,10 @@ class TestManagement : public QObject {
     QVERIFY(greyed.EnableBox()->isChecked());
     QVERIFY(!greyed.EnableBox()->isEnabled());
     QVERIFY(!greyed.IdEdit(VlanField::kManage)->isEnabled());
+    // The greyed fields say why.
+    QCOMPARE(greyed.EnableBox()->toolTip(), QStringLiteral("The VLAN can be set only in AP mode"));
+    QCOMPARE(greyed.IdEdit(VlanField::kManage)->toolTip(),
+             QStringLiteral("The VLAN can be set only in AP mode"));
     VlanSave save;
     QVERIFY(greyed.Save(save));
     QVERIFY(!save.changed);
@@ -314,13 +327,17 @@ class TestManagement : public QObject {
     CTimeRebootDlg tab(bed_->app, RebootSchedule{0, 0x02, 90}, nullptr);
     QVERIFY(!tab.EverydayBox()->isEnabled());
     QVERIFY(!tab.DayBox(0)->isEnabled());
+    QCOMPARE(tab.DayBox(0)->toolTip(),
+             QStringLiteral("Tick Enable to set the reboot time and days"));
     tab.EnableBox()->setChecked(true);
+    QVERIFY(tab.DayBox(0)->toolTip().isEmpty());
     QVERIFY(tab.DayBox(0)->isChecked());
     QVERIFY(tab.DayBox(3)->isEnabled());
     QTest::mouseClick(tab.EverydayBox(), Qt::LeftButton);
     for (int day = 0; day < kWeekDays; ++day) {
       QVERIFY(tab.DayBox(day)->isChecked());
       QVERIFY(!tab.DayBox(day)->isEnabled());
+      QCOMPARE(tab.DayBox(day)->toolTip(), QStringLiteral("Every day is ticked"));
     }
     RebootScheduleSave save;
     QVERIFY(tab.Save(save));
@@ -332,7 +349,7 @@ class TestManagement : public QObject {
     const MessageLog shown;
     QVERIFY(!tab.Save(save));
     QCOMPARE(shown.Texts(),
-             QStringList{QStringLiteral("Please selectting the day that you want to reboot!")});
+             QStringList{QStringLiteral("Please choose the days on which to reboot.")});
   }
 };
 

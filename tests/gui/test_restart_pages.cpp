@@ -5,6 +5,7 @@
 // wait, and the search and reload after it. The wait dialog is ticked by the
 // test instead of waiting 60 s.
 
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -140,7 +141,10 @@ class TestRestartPages : public QObject {
     TickAll(*page);
     shown.AnswerNext(false);
     page->OnCommandButton();
-    QCOMPARE(shown.Texts(), QStringList{QStringLiteral("Are you sure you want to restart?")});
+    // The question names the devices, not the program.
+    QCOMPARE(
+        shown.Texts(),
+        QStringList{QStringLiteral("Are you sure you want to restart the 3 selected devices?")});
     QVERIFY(shown.Messages()[0].icon == MessageIcon::kQuestion);
     QVERIFY(!waited);
     page->WaitForSender();
@@ -171,6 +175,8 @@ class TestRestartPages : public QObject {
     bool waited = false;
     page->SetWaitRunner([&](CWaitDlg& wait) {
       waited = true;
+      QCOMPARE(wait.WaitText()->text(), QStringLiteral("Waiting for 3 devices to restart"));
+      QCOMPARE(wait.TimeLeft()->text(), QStringLiteral("60 s left"));
       QCOMPARE(wait.TotalTicks(), 120);
       QCOMPARE(wait.SearchesLeft(), 3);
       QVERIFY(page->IsStatusTimerActive());
@@ -197,7 +203,9 @@ class TestRestartPages : public QObject {
     });
     page->OnCommandButton();
     QVERIFY(waited);
-    QCOMPARE(shown.Texts(), QStringList{QStringLiteral("Are you sure you want to restart?")});
+    QCOMPARE(
+        shown.Texts(),
+        QStringList{QStringLiteral("Are you sure you want to restart the 3 selected devices?")});
     // After the wait: one more search, and the list reloaded a second later.
     QVERIFY(!page->IsStatusTimerActive());
     QCOMPARE(Searches(bed_->Sent()), 4);
@@ -209,11 +217,22 @@ class TestRestartPages : public QObject {
   void restoreResetsUnrelatedDevicesAfterThePauseInGridOrder() {
     for (int n : {4, 7, 5}) bed_->AddDevice(PageTestBed::MakeDevice(n));
     auto page = Page_<CRestoreDlg>();
+    // One device: the question and the wait speak of it alone.
+    page->Grid()->ClickCell(1, 0);
+    {
+      const MessageLog one;
+      page->OnCommandButton();  // answered Cancel
+      QCOMPARE(one.Texts(), QStringList{QStringLiteral(
+                                "Are you sure you want to reset the selected device to its "
+                                "factory settings?")});
+    }
+    page->Grid()->ClickCell(1, 0);
     TickAll(*page);
     bed_->ClearSent();
     MessageLog shown;
     shown.AnswerNext(true);
     page->SetWaitRunner([&](CWaitDlg& wait) {
+      QCOMPARE(wait.WaitText()->text(), QStringLiteral("Waiting for 3 devices to reset"));
       QCOMPARE(wait.SearchesLeft(), 5);
       QVERIFY(bed_->WaitForSleepers(1));
       QVERIFY(bed_->Sent(kMsgFactoryReset).empty());
@@ -228,7 +247,10 @@ class TestRestartPages : public QObject {
       TickToTheEnd(wait);
     });
     page->OnCommandButton();
-    QCOMPARE(shown.Texts(), QStringList{QStringLiteral("Are you sure you want to reset?")});
+    QCOMPARE(shown.Texts(),
+             QStringList{QStringLiteral(
+                 "Are you sure you want to reset the 3 selected devices to their factory "
+                 "settings?")});
     QCOMPARE(Searches(bed_->Sent()), 6);
   }
 

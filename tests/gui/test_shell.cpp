@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -28,12 +30,14 @@
 #include "app/container_page.h"
 #include "app/install_help_dlg.h"
 #include "app/menu_dlg.h"
+#include "app/page_factory.h"
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
 #include "message_log.h"
 #include "page_test_bed.h"
+#include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
 #include "util/single_instance.h"
 #include "util/wait_dialog.h"
@@ -298,12 +302,74 @@ class TestShell : public QObject {
     std::unique_ptr<QMenu> menu(window.BuildHelpMenu());
     QMenu* help = menu->actions().front()->menu();
     QVERIFY(help);
-    QCOMPARE(help->actions().size(), 4);
-    for (QAction* item : help->actions()) item->trigger();
+    for (const auto& item : CApplicationDlg::HelpItems()) {
+      help->findChild<QAction*>(QString::number(item.id))->trigger();
+    }
     QCOMPARE(opened.size(), 4u);
     // Without a language file the key itself is tried, as a shipped document.
     QVERIFY(opened[0].isLocalFile());
     QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("Product_url")));
+  }
+
+  // The "?" menu ends with the about box, as the banner's menu does.
+  void helpMenuOpensTheAboutBox() {
+    CApplicationDlg window(app_, Options(false));
+    std::unique_ptr<QMenu> menu(window.BuildHelpMenu());
+    QMenu* help = menu->actions().front()->menu();
+    QCOMPARE(help->actions().size(), 4 + 2);
+    QVERIFY(help->actions()[4]->isSeparator());
+    QAction* about = help->actions().back();
+    QCOMPARE(about->objectName(), QStringLiteral("about"));
+    QCOMPARE(about->text(), QStringLiteral("About Application..."));
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        shown = box->objectName();
+        box->accept();
+      }
+    });
+    about->trigger();
+    QCOMPARE(shown, QStringLiteral("CAboutDlg"));
+  }
+
+  // Once the window is on screen the Status page searches, as if Search had
+  // been pressed, unless Setting.ini's SearchAtStart is 0.
+  void theWindowSearchesWhenItOpens_data() {
+    QTest::addColumn<int>("searchAtStart");
+    QTest::newRow("SearchAtStart=1") << 1;
+    QTest::newRow("SearchAtStart=0") << 0;
+  }
+  void theWindowSearchesWhenItOpens() {
+    QFETCH(int, searchAtStart);
+    PageTestBed bed;
+    bed.app.style.SearchAtStart = searchAtStart;
+    CApplicationDlg window(bed.app,
+                           {false, {}, DefaultPageFactory(bed.app, bed.services), nullptr});
+    auto* status = qobject_cast<CStatusDlg*>(window.Container()->Page(kStatusPage));
+    QVERIFY(status);
+    QVERIFY(bed.Sent().empty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (searchAtStart != 0) {
+      QTRY_VERIFY(status->IsSearching());
+      QCOMPARE(bed.Sent().size(), std::size_t(1));
+      QVERIFY(bed.Sent()[0].search);
+      QCOMPARE(status->SearchButton()->text(), QStringLiteral("Stop"));
+      QVERIFY(!bed.services.menuEnabled);
+      status->OnSearchButton();  // Stop ends it as usual
+      QVERIFY(bed.services.menuEnabled);
+    } else {
+      QTest::qWait(50);
+      QVERIFY(!status->IsSearching());
+      QVERIFY(bed.Sent().empty());
+    }
+    // Shown again (from the notification area, say), it does not search again.
+    window.hide();
+    bed.ClearSent();
+    window.show();
+    QTest::qWait(50);
+    QVERIFY(!status->IsSearching());
+    QVERIFY(bed.Sent().empty());
   }
 
   // Every address the program opens goes through the opener; one that the
@@ -403,6 +469,21 @@ class TestShell : public QObject {
     QCOMPARE(accepted.size(), 1);
     dialog.Tick();
     QCOMPARE(searchedAt.size(), searchTicks.size());
+  }
+
+  // The wait says what it waits for and how long is left.
+  void waitSaysWhatItWaitsForAndTheTimeLeft() {
+    CWaitDlg dialog(60, true, 3, {}, QString());
+    dialog.SetWaitText(QStringLiteral("Waiting for 3 devices to restart"));
+    QCOMPARE(dialog.WaitText()->text(), QStringLiteral("Waiting for 3 devices to restart"));
+    QCOMPARE(dialog.TimeLeft()->text(), QStringLiteral("60 s left"));
+    dialog.Tick();  // tick 2 of 120
+    QCOMPARE(dialog.TimeLeft()->text(), QStringLiteral("59 s left"));
+    while (dialog.CurrentTick() < 119) dialog.Tick();
+    QCOMPARE(dialog.TimeLeft()->text(), QStringLiteral("1 s left"));
+    dialog.Tick();
+    QCOMPARE(dialog.TimeLeft()->text(), QStringLiteral("0 s left"));
+    QVERIFY(dialog.IsFinished());
   }
 
   void waitCloseButtonEndsAtOnce() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,7 +19,9 @@
 #include "app/application_dlg.h"
 #include "controls/message_box.h"
 #include "controls/t_dialog.h"
+#include "forms/bridge_rules/bridge_settings.h"
 #include "i18n/language.h"
+#include "i18n/qt_translations.h"
 #include "i18n/window_translation.h"
 #include "store/device_text.h"
 #include "util/ini_file.h"
@@ -133,6 +136,27 @@ class TestTranslation : public QObject {
     }
   }
 
+  // Texts that were wrong in Chinese: the survey's Scan button read
+  // "Browse", as the upgrade's file button does, and the mode-switch message
+  // kept an English "Off".
+  void buttonsAndMessagesInChinese() {
+    QCOMPARE(Tr("Scan"), QStringLiteral("浏览"));
+    QCOMPARE(Tr("Scan_AP"), QStringLiteral("扫描"));
+    QVERIFY(!Tr(kModeSwitchMessage).contains(QStringLiteral("Off")));
+  }
+
+  // Qt's own texts follow the program's language: the file dialogs' columns
+  // and places, the edit boxes' context menus.
+  void qtsOwnTextsInChinese() {
+    QVERIFY2(InstallQtTranslations(*QCoreApplication::instance()),
+             "Qt's translations (qt6-translations-l10n, scripts/setup.sh) are installed");
+    QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Name"), QStringLiteral("名称"));
+    QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Date Modified"),
+             QStringLiteral("修改日期"));
+    QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Computer"), QStringLiteral("计算机"));
+    QVERIFY(!QCoreApplication::translate("QLineEdit", "&Undo").contains(QStringLiteral("Undo")));
+  }
+
   void caseOfTheKeyDoesNotMatter() {
     QCOMPARE(Tr("DEVICE STATUS"), QStringLiteral("设备状态"));
     QCOMPARE(Tr("device status"), QStringLiteral("设备状态"));
@@ -149,8 +173,8 @@ class TestTranslation : public QObject {
         "\\\\.)*\")+)\\s*\\)"));
     const QRegularExpression literal(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
-    for (const char* folder :
-         {"app", "pages", "forms", "controls", "util", "i18n", "settings", "operations"}) {
+    for (const char* folder : {"app", "pages", "forms", "controls", "util", "i18n", "settings",
+                               "operations", "store", "protocol", "cli"}) {
       QDirIterator files(QStringLiteral(SOURCE_DIR "/") + QLatin1String(folder),
                          {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                          QDirIterator::Subdirectories);
@@ -185,6 +209,33 @@ class TestTranslation : public QObject {
       }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+  }
+
+  // The first entry of a key wins: a later one with another text is never
+  // shown, and two texts that share a key (a button "Scan" that browses for
+  // a file and one that scans for access points) cannot both be right.
+  void noKeyHasTwoTexts() {
+    QStringList clashes;
+    for (const char* name : {"Chinese", "English"}) {
+      QFile file(QString::fromStdString(kResources + "Languages/" + name + ".lng"));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QMap<QString, QString> texts;
+      for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('[')) || equals <= 0) {
+          continue;
+        }
+        const QString key = line.left(equals).trimmed().toLower();
+        const QString text = line.mid(equals + 1).trimmed();
+        if (!texts.contains(key)) {
+          texts.insert(key, text);
+        } else if (texts[key] != text) {
+          clashes
+              << QStringLiteral("%1: %2 = %3 | %4").arg(QLatin1String(name), key, texts[key], text);
+        }
+      }
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("\n"))));
   }
 };
 

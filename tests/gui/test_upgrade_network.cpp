@@ -2,8 +2,9 @@
 // store in the program's namespace, devsim's devices in the other, and the
 // real FileServer from the program's service/ folder on port 69. The devices
 // of the chosen model fetch the firmware and report the end of their
-// upgrade, which the page shows; closing the dialog ends the server and
-// removes its private folder. Needs root for the namespaces; skips without.
+// upgrade, which the page shows; the dialog then closes by itself, the server
+// ended and its private folder removed. Needs root for the namespaces; skips
+// without.
 
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -119,13 +120,15 @@ class TestUpgradeNetwork : public QObject {
       dialog.OnScan();
       dialog.OnUpgrade();
       QVERIFY(dialog.IsRunning());
+      QTRY_VERIFY(AnyPrivateFolder());
       QTRY_VERIFY_WITH_TIMEOUT(StatusCell(0) == QStringLiteral("Upgrade success") &&
                                    StatusCell(1) == QStringLiteral("Upgrade success"),
                                30000);
       succeeded = true;
-      QCOMPARE(dialog.Phase(), UpgradePhase::kUpgrading);
-      QVERIFY(AnyPrivateFolder());
-      dialog.reject();
+      // Both have reported: the run ends there, not at the end of phase two.
+      QTRY_COMPARE(dialog.Phase(), UpgradePhase::kEnded);
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QVERIFY(!dialog.IsRunning());
       QVERIFY(!AnyPrivateFolder());
     });
     page_->OnUpgradeButton();

@@ -2,8 +2,9 @@
 // the Type box, the file checks, and the upgrade run second by second on the
 // engine's manual clock with a fake file server: only the chosen model is
 // sent the file, devices waiting end phase one at once, devices that all
-// fail close the dialog, and a file that cannot be served, or a server that
-// does not start, is reported. The page follows each device in its row.
+// fail close the dialog, a phase ends once every device has reported, and a
+// file that cannot be served, or a server that does not start, is reported. The page follows each
+// device in its row.
 
 #include <QComboBox>
 #include <QProgressBar>
@@ -348,6 +349,35 @@ class TestUpgradePage : public QObject {
       QCOMPARE(StatusCell(1), QStringLiteral("Upgrade fail"));
       QCOMPARE(server_->Calls(), (std::vector<std::string>{"start 69", "stop"}));
       QVERIFY(PrivateFolders().empty());
+    }));
+  }
+
+  // One device reports success at 25 s, the other fails: the dialog closes
+  // then, not at the end of phase two.
+  void theDialogClosesOnceEveryDeviceHasReported() {
+    AddDevices();
+    MessageLog shown;
+    QVERIFY(WithDialog({1, 2}, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QVERIFY(Seconds(*bed_, 3));
+      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 0));
+      QVERIFY(Seconds(*bed_, 1));
+      QCOMPARE(dialog.Phase(), UpgradePhase::kUpgrading);
+      QVERIFY(Seconds(*bed_, 21));
+      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 2));
+      QVERIFY(Seconds(*bed_, 1));
+      QCOMPARE(StatusCell(1), QStringLiteral("Upgrade success"));
+      QVERIFY(dialog.isVisible());
+      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->WaitForSleepers(1));
+      bed_->AdvanceClock(1s);
+      QTRY_VERIFY(!dialog.isVisible());
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(dialog.Progress()->value(), dialog.Progress()->maximum());
+      QCOMPARE(StatusCell(2), QStringLiteral("Upgrade fail"));
+      QCOMPARE(Searches(bed_->Sent()), 0);
+      QCOMPARE(server_->Calls(), (std::vector<std::string>{"start 69", "stop"}));
     }));
   }
 

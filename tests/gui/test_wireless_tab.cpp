@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <cstddef>
+#include <cstring>
 
 #include "app/application_app.h"
 #include "controls/t_ip_address_ctrl.h"
@@ -16,6 +18,7 @@
 #include "forms/wireless/wireless_set_dlg.h"
 #include "forms/wireless/wpa_dlg.h"
 #include "message_log.h"
+#include "protocol/command_payloads.h"
 #include "store/record_text.h"
 #include "tests/forms/sample_wireless_device.h"
 
@@ -124,6 +127,114 @@ class TestWirelessTab : public QObject {
         QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
       }
     }
+  }
+
+  // Every list shows a value. One the device holds but the list does not
+  // offer shows what Save writes instead, or an entry that keeps it, and a
+  // note beside the list names the device's value.
+  void theDevicesOwnValueIsAlwaysShown() {
+    ap_info_stu lm50 = Device(1, 261, 2, 3);  // 11ac at 80 MHz: neither offered
+    lm50.country_code = 10;                   // EE: not in the country table
+    lm50.channel = 52;
+    CWirelessSetDlg tab(app_, lm50, nullptr);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const auto shown = [](CTStatic* note) { return note->isVisible() ? note->text() : QString(); };
+    QCOMPARE(tab.WirelessMode()->currentText(), QStringLiteral("11a/n"));
+    QCOMPARE(shown(tab.WirelessModeNote()),
+             QStringLiteral("Device: 11ac, not offered for this model"));
+    QCOMPARE(tab.Bandwidth()->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(shown(tab.BandwidthNote()),
+             QStringLiteral("Device: 80MHz, not offered in this wireless mode"));
+    QCOMPARE(tab.Country()->currentText(), QStringLiteral("EE"));
+    QCOMPARE(shown(tab.CountryNote()), QStringLiteral("Device: EE, not in the list: kept"));
+    QCOMPARE(Items(tab.Channel()), (QStringList{"Auto", "52"}));
+    QCOMPARE(tab.Channel()->currentText(), QStringLiteral("52"));
+    QCOMPARE(shown(tab.ChannelNote()), QString());
+    WirelessBlock block{};
+    bool changed = false;
+    QVERIFY(tab.Save(block, changed));
+    ap_info_stu saved{};
+    std::memcpy(reinterpret_cast<uint8_t*>(&saved) + offsetof(ap_info_stu, rf_count), block.data(),
+                block.size());
+    QCOMPARE(int(saved.country_code), 10);
+    QCOMPARE(int(saved.channel), 52);
+    QCOMPARE(int(saved.network_mode), 1);  // what the list showed
+    QCOMPARE(int(saved.bandwidth), 2);
+
+    // Another country: its channels, without 52, and the notes say so.
+    Choose(tab.Country(), 4);  // China
+    QCOMPARE(tab.Channel()->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(shown(tab.ChannelNote()),
+             QStringLiteral("Device: 52, not offered for this country and bandwidth"));
+    QCOMPARE(shown(tab.CountryNote()), QStringLiteral("Device: EE, not offered"));
+
+    // The security lists: an unknown mode is kept; unknown WEP choices show
+    // the first entry, which Save writes.
+    ap_info_stu unknownMode = TwoFourAp();
+    unknownMode.expand_channel = 2;  // none, as 11b/g has
+    unknownMode.secure_mode = 9;
+    CWirelessSetDlg kept(app_, unknownMode, nullptr);
+    QCOMPARE(kept.SecurityMode()->currentText(), QStringLiteral("9"));
+    QCOMPARE(kept.SecurityModeNote()->text(), QStringLiteral("Device: 9, not in the list: kept"));
+    QVERIFY(kept.Save(block, changed));
+    QVERIFY(!changed);
+
+    ap_info_stu wep = TwoFourAp();
+    wep.secure_mode = 1;
+    wep.wep_auth_type = 2;
+    wep.wep_key_index = 0;
+    SetAreaText(wep.wep_key_value0, wep.wep_key_value0_len, "abcde");
+    CWirelessSetDlg wepTab(app_, wep, nullptr);
+    CWepDlg& form = *wepTab.WepForm();
+    QCOMPARE(form.AuthType()->currentText(), QStringLiteral("Open"));
+    QCOMPARE(form.AuthNote()->text(), QStringLiteral("Device: 2, not offered"));
+    QCOMPARE(form.DefaultKey()->currentText(), QStringLiteral("Key 1"));
+    QCOMPARE(form.DefaultKeyNote()->text(), QStringLiteral("Device: 0, not offered"));
+    QVERIFY(form.FormatNote(0)->text().isEmpty());
+    QVERIFY(wepTab.Save(block, changed));
+    QVERIFY(changed);
+    std::memcpy(reinterpret_cast<uint8_t*>(&saved) + offsetof(ap_info_stu, rf_count), block.data(),
+                block.size());
+    QCOMPARE(int(saved.wep_auth_type), 0);
+    QCOMPARE(int(saved.wep_key_index), 1);
+
+    for (CWirelessSetDlg* each : {&tab, &kept, &wepTab}) {
+      for (QComboBox* list : each->findChildren<QComboBox*>()) {
+        QVERIFY2(list->count() == 0 || list->currentIndex() >= 0, qPrintable(list->objectName()));
+      }
+    }
+  }
+
+  // A greyed field says why in its tip; one that can be used has none.
+  void greyedFieldsSayWhy() {
+    ap_info_stu station = Device(0, 1, 4, 1);
+    station.work_mode = 2;
+    CWirelessSetDlg locked(app_, station, nullptr);
+    const QString fromAccessPoint = QStringLiteral(
+        "Taken from the access point the device joins in Station and Universal Repeater mode");
+    for (QWidget* field : std::initializer_list<QWidget*>{locked.Ssid(), locked.SecurityMode(),
+                                                          locked.Channel(), locked.WepForm()}) {
+      QCOMPARE(field->toolTip(), fromAccessPoint);
+    }
+    QVERIFY(locked.Bandwidth()->toolTip().isEmpty());
+
+    ap_info_stu wisp = station;
+    wisp.work_mode = 6;
+    CWirelessSetDlg wispTab(app_, wisp, nullptr);
+    QCOMPARE(wispTab.Country()->toolTip(),
+             QStringLiteral("Taken from the access point the device joins in WISP mode"));
+    QVERIFY(wispTab.Ssid()->toolTip().isEmpty());
+
+    CWirelessSetDlg ap(app_, TwoFourAp(), nullptr);  // 11b/g: no extension channel
+    QVERIFY(!ap.ExtensionChannel()->isEnabled());
+    QVERIFY(ap.ExtensionChannel()->toolTip().startsWith(QStringLiteral("Only for 11b/g/n")));
+    Choose(ap.WirelessMode(), 4);
+    Choose(ap.Bandwidth(), 1);
+    QVERIFY(ap.ExtensionChannel()->isEnabled());
+    QVERIFY(ap.ExtensionChannel()->toolTip().isEmpty());
+    Choose(ap.SecurityMode(), 2);
+    QCOMPARE(ap.CipherButton(2)->toolTip(), QStringLiteral("WPA-PSK does not offer TKIP&AES"));
   }
 
   void wispLocksOnlyTheChannel() {

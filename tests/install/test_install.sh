@@ -3,9 +3,10 @@
 # with DESTDIR, then runs the installed programs from there:
 #   test_install.sh BUILD_DIR [CMAKE]
 # The installed copies find nothing of the build tree: their files must come
-# from ../share/Application/ of their own folder. The program runs in a network
-# namespace of its own, so its sockets reach nothing; without the rights to
-# make one, that part is skipped (exit 77).
+# from ../share/Application/ of their own folder. An install into a prefix of
+# one's own must write nothing outside it (the ufw profile goes below it). The
+# program runs in a network namespace of its own, so its sockets reach
+# nothing; without the rights to make one, that part is skipped (exit 77).
 set -uo pipefail
 build=$1
 cmake=${2:-cmake}
@@ -40,8 +41,11 @@ for file in bin/Application bin/devicectl share/Application/libHostNics.so \
   share/Application/Skin/main_bk.jpg share/Application/Skin/Application.ico \
   share/Application/Languages/Language.ini share/Application/Languages/Chinese.lng \
   share/Application/README.md share/applications/wireless-device-manager.desktop \
+  share/metainfo/org.example.wireless_device_manager.metainfo.xml \
   share/icons/hicolor/scalable/apps/wireless-device-manager.svg \
   share/man/man1/devicectl.1.gz share/man/man1/Application.1.gz \
+  share/bash-completion/completions/devicectl \
+  share/doc/wireless-device-manager/copyright \
   lib/firewalld/services/wireless-device-manager.xml; do
   [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
@@ -60,9 +64,41 @@ grep -qx 'Exec=Application' "$usr/share/applications/wireless-device-manager.des
 zcat "$usr/share/man/man1/devicectl.1.gz" 2>/dev/null | grep -q '^\.TH DEVICECTL 1' ||
   fail "the man page is not a devicectl(1) page"
 
+grep -q '^License: Expat' "$usr/share/doc/wireless-device-manager/copyright" ||
+  fail "the copyright file names no licence"
+
+# Into a prefix of one's own, as a user without root would install: every
+# file below the prefix, the ufw profile too.
+own=$root/own
+if ! DESTDIR="$own" "$cmake" --install "$build" --prefix /home/user/wdm >"$own.log" 2>&1; then
+  cat "$own.log" >&2
+  fail "cmake --install into a prefix of one's own"
+fi
+rm -f "$own.log"
+[ -f "$own/home/user/wdm/etc/ufw/applications.d/wireless-device-manager" ] ||
+  fail "the ufw profile is not below the prefix /home/user/wdm"
+outside=$(cd "$own" && find . -type f ! -path './home/user/wdm/*' | tr '\n' ' ')
+[ -z "$outside" ] || fail "installed outside the prefix /home/user/wdm: $outside"
+rm -rf "$own"
+
 runtime=$root/run
 mkdir -m 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
+export XDG_CACHE_HOME=$root/cache
+
+# The installed completion offers devicectl's commands and options, and the
+# MAC addresses of the last search.
+mkdir -p "$XDG_CACHE_HOME/Application"
+printf '02:01:00:00:00:01\n02:01:00:00:00:02\n' >"$XDG_CACHE_HOME/Application/last-search"
+completions=$(PATH="$usr/bin:$PATH" bash -c '
+  source "$1"
+  offer() { COMP_LINE=$2; COMP_POINT=${#2}; "$1"; echo "${COMPREPLY[*]}"; }
+  offer _devicectl "devicectl re"
+  offer _devicectl "devicectl search --j"
+  offer _devicectl "devicectl bridge --key-"
+  offer _devicectl "devicectl reboot 02:01:00:00:00:0"' _ "$usr/share/bash-completion/completions/devicectl" 2>&1)
+[ "$completions" = $'reboot reset\n--json\n--key-file\n01 02' ] ||
+  fail "the bash completion offered: $completions"
 
 # devicectl: its usage, and the adapter library through its run path.
 help=$("$usr/bin/devicectl" --help 2>&1)

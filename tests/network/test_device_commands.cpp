@@ -57,9 +57,10 @@ class CommandTest : public NetworkTest {
  protected:
   // Runs devicectl on the program's side with its database in the scratch folder.
   CommandRun Devicectl(const std::string& args) {
-    const std::string command =
-        "XDG_RUNTIME_DIR='" + scratch_.string() + "' '" DEVICECTL_PATH "' " + args + " >'" +
-        (scratch_ / "out").string() + "' 2>'" + (scratch_ / "err").string() + "'";
+    const std::string command = "XDG_RUNTIME_DIR='" + scratch_.string() + "' XDG_CACHE_HOME='" +
+                                (scratch_ / "cache").string() + "' '" DEVICECTL_PATH "' " + args +
+                                " >'" + (scratch_ / "out").string() + "' 2>'" +
+                                (scratch_ / "err").string() + "'";
     CommandRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -89,6 +90,7 @@ class CommandTest : public NetworkTest {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
       execv(argv[0], argv.data());
@@ -217,6 +219,16 @@ TEST_F(CommandTest, BridgeMakesAStationOrReportsTheRefusal) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("Bridge success"), std::string::npos) << run.out;
   EXPECT_EQ(Received(devices[0], "set_bridge"), 1);
+  // The device's next report names the access point it is bridged to.
+  run = Devicectl("search --seconds 2 --json");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const ScanEntry joined = GenerateNeighbours(devices[0].mac, 12)[6];
+  const std::string station = LineOf(run.out, " {\"mac\":\"" + Mac(devices[0]));
+  EXPECT_NE(station.find("\"bridge_work_mode\":2,\"bridge_mac\":\"" + accessPoint(devices[0]) +
+                         "\",\"bridge_channel\":" + std::to_string(joined.channel) +
+                         ",\"bridge_ssid\":\"" + AreaText(joined.ssid, joined.ssid_len) + "\""),
+            std::string::npos)
+      << run.out;
 
   run = bridge(devices[1]);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
@@ -365,6 +377,119 @@ TEST_F(CommandTest, ConfigureSavesTheSameSsidAndScheduleOnTwoDevices) {
     // misaligned.
     EXPECT_EQ(+record.restart_time, 210);
   }
+}
+
+// Asked for a reboot schedule only, configure says what each device's save
+// changes; a device whose stored radio values the dialog does not offer gets
+// them replaced, and each such field is marked. --dry-run prints the same
+// and sends nothing, as devsim sees on the wire.
+TEST_F(CommandTest, ConfigureShowsEveryFieldItChangesAndADryRunSendsNothing) {
+  // 2.4 GHz, US, 11b/g/n at 20 MHz on channel 6, WPA2-PSK with AES: all offered.
+  const std::string offered =
+      "[device]\nmodel = 6\nwork_mode = 1\nrf_type = 0\nrf_en = 1\ncountry_code = 1\n"
+      "network_mode = 4\nbandwidth = 0\nchannel = 6\nexpand_channel = 2\nsecure_mode = 3\n"
+      "cipher = 0\npsk = pass-phrase-1\n";
+  // A 5 GHz wireless mode on a 2.4 GHz radio that is off, WPA-PSK with TKIP&AES.
+  const std::string notOffered =
+      "[device]\nmodel = 6\nwork_mode = 1\nrf_type = 0\nrf_en = 0\ncountry_code = 1\n"
+      "network_mode = 3\nbandwidth = 0\nchannel = 6\nexpand_channel = 2\nsecure_mode = 2\n"
+      "cipher = 2\npsk = pass-phrase-2\n";
+  const std::string file = WriteDeviceFile(offered + notOffered);
+  const auto devices = Devices(file);
+  ASSERT_EQ(devices.size(), 2u);
+  StartDevsim({"--file", file});
+  const std::string both = Mac(devices[0]) + " " + Mac(devices[1]);
+  const std::string schedule = " --schedule mon,fri@03:30";
+  const auto commandsReceived = [&](const SimDevice& d) {
+    long count = 0;
+    for (const char* type :
+         {"set_name", "set_wireless", "set_reboot_schedule", "set_vlan", "set_ip"}) {
+      count += Received(d, type);
+    }
+    return count;
+  };
+  const std::string notAsked = "  (not asked: stored value not offered)";
+
+  CommandRun run = Devicectl("configure " + both + schedule + " --dry-run");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[0]))
+                .find("would send set_reboot_schedule; nothing sent (--dry-run)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(LineOf(run.out, Mac(devices[1]))
+                .find("would send set_wireless, set_reboot_schedule; nothing sent (--dry-run)"),
+            std::string::npos)
+      << run.out;
+  for (const std::string& line : std::vector<std::string>{
+           "    restart_type: ", "    restart_time: ", "    rf_en: off -> on" + notAsked,
+           "    network_mode: 3 -> 11b/g" + notAsked,
+           "    wpapsk_auth_type: tkip-aes -> aes" + notAsked}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(Count(run.out, notAsked), 3) << run.out;
+  EXPECT_EQ(commandsReceived(devices[0]) + commandsReceived(devices[1]), 0);
+
+  // The device whose values are all offered gets the one message asked for.
+  run = Devicectl("configure " + Mac(devices[0]) + schedule);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_GE(Received(devices[0], "set_reboot_schedule"), 1);
+  EXPECT_EQ(commandsReceived(devices[0]), Received(devices[0], "set_reboot_schedule"));
+  EXPECT_EQ(Count(run.out, " acknowledged"), 1) << run.out;
+  EXPECT_EQ(Count(run.out, notAsked), 0) << run.out;
+
+  // Keys from standard input and from a file reach the devices.
+  const std::filesystem::path keyFile = scratch_ / "psk.txt";
+  const std::filesystem::path typed = scratch_ / "typed.txt";
+  std::ofstream(keyFile) << "from-a-file-1\n";
+  std::ofstream(typed) << "from-stdin-2\n";
+  run = Devicectl("configure " + Mac(devices[1]) + schedule + " --key - <'" + typed.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_GE(Received(devices[1], "set_wireless"), 1);
+  EXPECT_NE(run.out.find("    wpapsk_key_value: ******** -> ******** (another key)"),
+            std::string::npos)
+      << run.out;
+  run = Devicectl("configure " + Mac(devices[0]) + " --key-file '" + keyFile.string() + "'");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  run = Devicectl("search --seconds 2 --json --show-keys");
+  EXPECT_NE(LineOf(run.out, " {\"mac\":\"" + Mac(devices[0]))
+                .find("\"wpapsk_key_value\":\"from-a-file-1\""),
+            std::string::npos)
+      << run.out;
+  const std::string saved = LineOf(run.out, " {\"mac\":\"" + Mac(devices[1]));
+  for (const std::string field : {"\"rf_en\":1,", "\"network_mode\":0,", "\"wpapsk_auth_type\":0,",
+                                  "\"wpapsk_key_value\":\"from-stdin-2\""}) {
+    EXPECT_NE(saved.find(field), std::string::npos) << field << "\n" << saved;
+  }
+}
+
+// A device name with an escape sequence and a line break: the table shows
+// it escaped on one row, JSON and CSV keep the exact text. A name that
+// starts with "--" is set after "--".
+TEST_F(CommandTest, DeviceTextsReachATerminalEscapedAndScriptsExactly) {
+  const std::string file = WriteDeviceFile("[device]\nname = \\e[31mred\\nroof\n");
+  const auto devices = Devices(file);
+  StartDevsim({"--file", file});
+
+  CommandRun run = Devicectl("search --seconds 2");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("\\e[31mred\\nroof"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Count(run.out, "\n"), 3) << run.out;  // header, the device, the count
+  // The shell's completion offers the MACs the last search listed.
+  EXPECT_EQ(ReadFile(scratch_ / "cache" / APP_PROGRAM_NAME / "last-search"),
+            Mac(devices[0]) + "\n");
+
+  run = Devicectl("search --seconds 2 --json");
+  EXPECT_NE(run.out.find("\"ap_name\":\"\\u001b[31mred\\nroof\""), std::string::npos) << run.out;
+  run = Devicectl("search --seconds 2 --csv");
+  EXPECT_NE(run.out.find("\r\n\"\x1b[31mred\nroof\","), std::string::npos) << run.out;
+
+  run = Devicectl("set-name " + Mac(devices[0]) + " -- --roof--");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(Received(devices[0], "set_name"), 1);
+  run = Devicectl("search --seconds 2 --json");
+  EXPECT_NE(run.out.find("\"ap_name\":\"--roof--\""), std::string::npos) << run.out;
 }
 
 TEST_F(CommandTest, UnknownAndUnreachableDevicesGetNothing) {
@@ -690,7 +815,7 @@ TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["found"] == 2; }, 10s));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   const CommandRun run = Finish(pid, 3s);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_NE(run.out.find("2 devices"), std::string::npos) << run.out;
   // The engine stopped before the program ended: every device was released.
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 2; }, 2s))

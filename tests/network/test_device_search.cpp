@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the store gives back for a device that reported `device`: every field
-// with a column, the bridge peer fields and the areas without a column zero.
+// with a column, the bridge link's security and the areas without a column
+// zero.
 ap_info_stu ExpectedStored(const SimDevice& device, uint32_t storedUpTime) {
   ap_info_stu expected = device.settings;
   expected.ap_status = 1;
@@ -25,11 +26,6 @@ ap_info_stu ExpectedStored(const SimDevice& device, uint32_t storedUpTime) {
   std::memset(expected.unnamed_135, 0, sizeof expected.unnamed_135);
   expected.unnamed_373 = 0;
   expected.unnamed_451 = 0;
-  expected.bridge_work_mode = 0;
-  std::memset(expected.bridge_mac, 0, sizeof expected.bridge_mac);
-  expected.bridge_channel = 0;
-  std::memset(expected.bridge_ssid, 0, sizeof expected.bridge_ssid);
-  expected.bridge_ssid_len = 0;
   std::memset(expected.bridge_security, 0, sizeof expected.bridge_security);
   expected.unnamed_757 = 0;
   expected.unnamed_764 = 0;

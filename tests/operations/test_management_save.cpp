@@ -91,20 +91,8 @@ TEST(ManagementSave, SendsOnlyWhatChangedWithTheFlagsAsBuilt) {
   };
   const Case cases[] = {
       {"schedule only", 2, false, false, {kMsgSetRebootSchedule}, 0, std::nullopt},
-      {"VLAN of a KT600",
-       6,
-       true,
-       false,
-       {kMsgSetRebootSchedule, kMsgSetVlan},
-       10,
-       kVlanRestartWait},
-      {"VLAN of a KT1100",
-       11,
-       true,
-       false,
-       {kMsgSetRebootSchedule, kMsgSetVlan},
-       22,
-       kVlanRestartWait},
+      {"VLAN of a KT600", 6, true, false, {kMsgSetRebootSchedule, kMsgSetVlan}, 10, std::nullopt},
+      {"VLAN of a KT1100", 11, true, false, {kMsgSetRebootSchedule, kMsgSetVlan}, 22, std::nullopt},
       {"address only", 2, false, true, {kMsgSetRebootSchedule, kMsgSetIp}, 0, kAddressChangeWait},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The upgrade machine second by second: the server, the sends, the end of
-// phase one, "all failed", phase two's searches and a stop, with a fake
-// server and the engine's manual clock.
+// phase one, "all failed", phase two's searches, the early end once every
+// device has reported, and a stop, with a fake server and the engine's
+// manual clock.
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,69 @@ TEST_F(Upgrade, AllFailedEndsWithoutPhaseTwo) {
   EXPECT_TRUE(f.SentTo(kMsgUpgradeQuery).empty());
   EXPECT_TRUE(SearchTimes().empty());
   EXPECT_EQ(server_.Calls().back(), "stop");
+}
+
+// Each phase ends once every device in it has reported its end: a success
+// at 25 s ends the run there, even though the device restarts and is stored
+// "Online" again before the other one has failed.
+TEST_F(Upgrade, ThePhaseEndsOnceEveryDeviceHasReportedItsEnd) {
+  Start();
+  Seconds(3);
+  Answer(kFirst, "10.77.1.1", 0);
+  Answer(kSecond, "10.77.1.2", 0);
+  Seconds(1);
+  ASSERT_EQ(observer_.Last().phase, UpgradePhase::kUpgrading);
+  Seconds(20);
+  Answer(kFirst, "10.77.1.1", 2);  // success
+  Seconds(1);
+  f.store.SetDeviceStatus(kFirst, kStatusOnline);  // back after its restart
+  Seconds(1);
+  EXPECT_EQ(observer_.Last().phase, UpgradePhase::kUpgrading);
+  Answer(kSecond, "10.77.1.2", 1);  // fail
+  f.Advance(1000);
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kFinished);
+  EXPECT_EQ(last_.phase, UpgradePhase::kEnded);
+  EXPECT_EQ(f.engine->Clock().Now().count(), 27000);
+  EXPECT_TRUE(SearchTimes().empty());
+  EXPECT_EQ(server_.Calls().back(), "stop");
+  EXPECT_TRUE(PrivateFolders().empty());
+}
+
+// Devices that report their end during the transfer need no phase two, and
+// one the command never reached (in no local subnet) holds nothing up.
+TEST_F(Upgrade, EndsDuringTheTransferSkipPhaseTwo) {
+  request_.devices.push_back(f.Device("00:11:22:33:44:09", "192.168.9.9", kModel));
+  Start();
+  Seconds(3);
+  ASSERT_EQ(f.SentTo(kMsgUpgrade).size(), 2u);
+  Answer(kFirst, "10.77.1.1", 2);
+  Answer(kSecond, "10.77.1.2", 2);
+  f.Advance(1000);
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kFinished);
+  ASSERT_EQ(last_.devices.size(), 3u);
+  EXPECT_FALSE(last_.devices[2].sent);
+  EXPECT_EQ(f.engine->Clock().Now().count(), 4000);
+  EXPECT_TRUE(f.SentTo(kMsgUpgradeQuery).empty());
+}
+
+// A success stored from an earlier upgrade is not this one's end.
+TEST_F(Upgrade, AnEarlierSuccessIsNotThisUpgradesEnd) {
+  f.store.SetDeviceStatus(kFirst, kStatusUpgradeSuccess);
+  f.store.SetDeviceStatus(kSecond, kStatusUpgradeSuccess);
+  Start();
+  Seconds(3 + 10);
+  EXPECT_EQ(observer_.Last().end, UpgradeEnd::kRunning);
+  Answer(kFirst, "10.77.1.1", 0);
+  Answer(kSecond, "10.77.1.2", 0);
+  Seconds(1);
+  Answer(kFirst, "10.77.1.1", 2);
+  Answer(kSecond, "10.77.1.2", 2);
+  f.Advance(1000);
+  f.Join();
+  EXPECT_EQ(last_.end, UpgradeEnd::kFinished);
+  EXPECT_EQ(f.engine->Clock().Now().count(), 15000);
 }
 
 TEST_F(Upgrade, WithoutAnswersPhaseOneEndsAt120AndTheTransferAt123) {

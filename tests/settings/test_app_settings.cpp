@@ -58,6 +58,7 @@ TEST_F(AppSettingsTest, DefaultsWithoutSettingFile) {
 
   EXPECT_EQ(s.retransmission_max, 3);
   EXPECT_EQ(s.retransmission_interval, 2000);
+  EXPECT_EQ(s.SearchAtStart, 1);
   EXPECT_EQ(s.GridRowHeight, 48);
   EXPECT_EQ(s.VersionText, "V1.0.0.0");
   EXPECT_EQ(s.ProgramDirectory, GetExeDirectory());
@@ -74,7 +75,8 @@ TEST_F(AppSettingsTest, ValuesFromFile) {
   UseSettings(
       "[Color]\r\nChildBkColor=0,0,255\r\nLineColor = 10, 20, 30\r\n"
       "[Font]\r\nFontName=DejaVu Sans\r\nGridTitleFontWeight=400\r\nGridFontHeight=12\r\n"
-      "[Setting]\r\nretransmission_max=5\r\nretransmission_interval=500\r\n");
+      "[Setting]\r\nretransmission_max=5\r\nretransmission_interval=500\r\n"
+      "SearchAtStart=0\r\n");
   const AppSettings s = ReadAppSettings();
   EXPECT_EQ(s.ChildBkColor, (Colour{0, 0, 255}));
   EXPECT_EQ(s.LineColor, (Colour{10, 20, 30}));
@@ -84,6 +86,7 @@ TEST_F(AppSettingsTest, ValuesFromFile) {
   EXPECT_EQ(s.GridFont.faceName, "DejaVu Sans");
   EXPECT_EQ(s.retransmission_max, 5);
   EXPECT_EQ(s.retransmission_interval, 500);
+  EXPECT_EQ(s.SearchAtStart, 0);
   EXPECT_EQ(s.StaticFontBkColor, (Colour{255, 255, 255}));  // absent key keeps its default
 }
 

@@ -126,7 +126,11 @@ TEST(Population, FileOverridesTheGeneratedFields) {
       "model = 4\n"
       "reported_ip = 10.77.3.9\n"
       "silent = 1\n"
-      "up_time = 86400\n";
+      "up_time = 86400\n"
+      "name = \\e[31mred\\nroof\\x07 \\\\ end\n"
+      "rf_type = 1\n"
+      "network_mode = 3\n"
+      "cipher = 2\n";
   PopulationPlan plan;
   std::vector<SimDevice> devices;
   std::string error;
@@ -146,6 +150,12 @@ TEST(Population, FileOverridesTheGeneratedFields) {
   EXPECT_TRUE(devices[1].silent);
   EXPECT_EQ(devices[1].upTimeAtStart, 86400u);
   EXPECT_EQ(devices[1].settings.channel, generated.settings.channel);
+  EXPECT_EQ(Text(devices[1].settings.ap_name, devices[1].settings.ap_name_len),
+            "\x1b[31mred\nroof\x07 \\ end");
+  EXPECT_EQ(devices[1].settings.rf_type, 1);
+  EXPECT_EQ(devices[1].settings.ssid_rf_type, 1);
+  EXPECT_EQ(devices[1].settings.network_mode, 3);
+  EXPECT_EQ(devices[1].settings.wpapsk_auth_type, 2);
 }
 
 TEST(Population, FileSetsTheCommandBehaviour) {
@@ -181,6 +191,9 @@ TEST(Population, FileErrorsNameTheLine) {
       {"[device]\nsilent = 2\n", "line 2"},
       {"[device]\nrefuse = reboot,fly\n", "line 2"},
       {"[device]\nneighbours = 9000\n", "line 2"},
+      {"[device]\nname = a\\qb\n", "line 2"},
+      {"[device]\nname = a\\x4\n", "line 2"},
+      {"[device]\nname = a\\\n", "line 2"},
   };
   for (const Case& c : cases) {
     std::vector<SimDevice> devices;

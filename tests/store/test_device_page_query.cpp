@@ -65,7 +65,7 @@ TEST_F(DevicePages, NoRowsAndNoPageSize) {
 TEST_F(DevicePages, PagesCarryWholeRecords) {
   ap_info_stu device = MakeDevice(4);
   device.vlan_id = 1234;
-  device.bridge_channel = 9;  // bridge fields are not read back
+  device.bridge_channel = 9;
   ASSERT_TRUE(store().UpsertDevice(device));
   std::vector<ap_info_stu> page;
   int pageCount = 0;
@@ -78,7 +78,7 @@ TEST_F(DevicePages, PagesCarryWholeRecords) {
   // `+` reads a field of the packed record by value: a reference to it may be
   // misaligned.
   EXPECT_EQ(+page[0].vlan_id, 1234);
-  EXPECT_EQ(page[0].bridge_channel, 0);
+  EXPECT_EQ(page[0].bridge_channel, 9);
 }
 
 TEST_F(DevicePages, IpOrderIsTheOrderAddressesAreReadIn) {

@@ -515,6 +515,11 @@ ap_info_stu FullDevice() {
   d.vlan_pvid = 300;
   d.vlan_id_lan3 = 400;
   d.vlan_id_lan4 = 500;
+  d.bridge_work_mode = 2;
+  const uint8_t peer[6] = {0x06, 0x0f, 0x9c, 0, 0, 0x99};
+  std::memcpy(d.bridge_mac, peer, 6);
+  d.bridge_channel = 11;
+  SetAreaText(d.bridge_ssid, d.bridge_ssid_len, "peer link");
   return d;
 }
 
@@ -528,10 +533,6 @@ TEST_F(DeviceStore, GetDeviceGivesBackEveryStoredFieldAndZeroElsewhere) {
   std::memset(reported.unnamed_135, 0x66, sizeof reported.unnamed_135);
   reported.unnamed_373 = 0x77;
   reported.unnamed_451 = 0x78;
-  reported.bridge_work_mode = 2;
-  reported.bridge_mac[0] = 0x99;
-  reported.bridge_channel = 11;
-  SetAreaText(reported.bridge_ssid, reported.bridge_ssid_len, "peer");
   std::memset(reported.bridge_security, 0x44, sizeof reported.bridge_security);
   reported.unnamed_757 = 1;
   reported.unnamed_764 = 0x1234;

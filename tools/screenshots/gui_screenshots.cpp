@@ -15,6 +15,7 @@
 #include "app/page_factory.h"
 #include "app/shell_services.h"
 #include "i18n/language.h"
+#include "i18n/qt_translations.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
 #include "store/sql_management.h"
@@ -32,8 +33,11 @@ int main(int argc, char** argv) {
 
   std::string languageDir = FindProgramResource("Languages").parent_path().string() + "/";
   LoadLanguage(languageDir);
+  InstallQtTranslations(application);
   CApplicationApp app;
   app.style = ReadAppSettings();
+  // The pictures show the made-up devices, not a search that finds none.
+  app.style.SearchAtStart = 0;
   app.versionText = QString::fromStdString(app.style.VersionText);
   app.skin = BuildSkinPaths(FindProgramResource("Skin").string(), LanguageId());
 

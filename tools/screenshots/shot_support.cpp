@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,12 @@ void ShowForShot(QWidget& widget, const QPoint& at) {
   if (!QTest::qWaitForWindowExposed(&widget)) CountFailure();
 }
 
+void ShowTipForShot(QWidget& widget) {
+  QToolTip::showText(widget.mapToGlobal(QPoint(widget.width() / 2, widget.height())),
+                     widget.toolTip(), &widget);
+  QTest::qWait(300);
+}
+
 void ShootModal(const ShotContext& context, const QString& name, const std::function<void()>& open,
                 const QWidget* around) {
   int waited = 0;
@@ -139,6 +146,8 @@ void StoreMadeUpDevices(CSqlManagement& store) {
     device.tdmaEn = 1;
     device.secure_mode = static_cast<uint8_t>((i * 2 + 3) % 7);
     device.tx_power = static_cast<uint8_t>(17 + 2 * i);
+    // Every position of the mode switch: Off, AP, Station.
+    device.mode_btn_status = static_cast<uint8_t>(i % 3);
     Expect(store.UpsertDevice(device), "storing a made-up device");
   }
 }

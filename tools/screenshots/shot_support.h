@@ -58,6 +58,8 @@ void Save(const ShotContext& context, const QPixmap& picture, const QString& nam
 QPixmap GrabScreenArea(const QRect& area);
 // Shows `widget` at `at` and waits until it is on screen.
 void ShowForShot(QWidget& widget, const QPoint& at);
+// Shows the widget's tip below it, as when the mouse rests on it.
+void ShowTipForShot(QWidget& widget);
 // Takes the modal dialog that `open` shows, with a margin, then closes it;
 // with `around`, the widget it shows over as well.
 void ShootModal(const ShotContext& context, const QString& name, const std::function<void()>& open,

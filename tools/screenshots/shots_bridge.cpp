@@ -18,6 +18,7 @@
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
+#include "controls/t_button_picture.h"
 #include "forms/bridge/bridge_config_dlg.h"
 #include "forms/bridge/bridge_searcg_ap_dlg.h"
 #include "forms/bridge/bridge_secure_dlg.h"
@@ -84,6 +85,14 @@ SurveyRunner PlayedSurvey(CSqlManagement& store, std::atomic<bool>& release) {
   };
 }
 
+// A survey in which the device finds nothing.
+SiteSurveyResult EmptySurvey(CSqlManagement& store, const SiteSurveyOptions&) {
+  store.ClearScanResults();
+  SiteSurveyResult result;
+  result.sent = result.complete = true;
+  return result;
+}
+
 void SaveWizard(const ShotContext& context, CBridgeConfigDlg& wizard, const char* name) {
   Save(context, GrabScreenArea(wizard.frameGeometry()), QLatin1String(name));
 }
@@ -121,6 +130,18 @@ void TakeWizardShots(const ShotContext& context, const ap_info_stu& device) {
   wizard.OnNext();
   SaveWizard(context, wizard, "bridge_wizard_wep");
   wizard.reject();
+
+  CBridgeConfigDlg empty(
+      context.app,
+      {context.engine, context.store,
+       [&store = context.store](const DeviceTarget&, const SiteSurveyOptions& options,
+                                std::stop_token) { return EmptySurvey(store, options); }},
+      device, &context.window);
+  ShowForShot(empty, context.window.geometry().center() - empty.rect().center());
+  WaitForSurvey(empty);
+  ShowTipForShot(*empty.NextButton());
+  SaveWizard(context, empty, "bridge_wizard_survey_empty");
+  empty.reject();
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The main window on each page, the help menu, the boxes of an address that
-// could not be opened and of failures the program goes on after, and the
-// wait dialog.
+// could not be opened and of failures the program goes on after, where an
+// export went, Qt's file dialog, and the wait dialog.
 
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/address_opener.h"
@@ -12,6 +15,8 @@
 #include "app/menu_dlg.h"
 #include "app/page_ids.h"
 #include "controls/message_box.h"
+#include "i18n/fill_numbers.h"
+#include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "tools/screenshots/shot_support.h"
 #include "util/program_paths.h"
@@ -37,7 +42,9 @@ void TakeMainWindowShots(const ShotContext& context) {
     QMenu* help = root->actions().front()->menu();
     help->popup(window.mapToGlobal(QPoint(971 - 6, 19 + 30)));
     if (!QTest::qWaitForWindowExposed(help)) CountFailure();
-    Save(context, GrabScreenArea(window.frameGeometry()), QStringLiteral("help_menu"));
+    // The menu may reach past the window's edge, as it does on a desktop.
+    Save(context, GrabScreenArea(window.frameGeometry().united(help->frameGeometry())),
+         QStringLiteral("help_menu"));
     help->hide();
   }
 
@@ -92,6 +99,33 @@ void TakeMainWindowShots(const ShotContext& context) {
                "log_folder_unavailable");
 
   {
+    // Where an exported list went.
+    const auto box = MakeMessageBox(
+        &window,
+        {MessageIcon::kNone, QString(),
+         QString::fromStdString(
+             FillNumbers(TranslateText("The device list was written to %s (%d devices)."), {5}))
+             .replace(QStringLiteral("%s"),
+                      QStringLiteral("/home/ops/Documents/devices-20240901-0930.csv")),
+         true},
+        QMessageBox::Ok);
+    ShowForShot(*box, window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(box->frameGeometry().adjusted(-20, -20, 20, 20)),
+         QStringLiteral("export_written"));
+  }
+
+  {
+    // Qt's own file dialog, as Export and the upgrade's Scan show it.
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("KT600-V2.5.0-240901.bin"))).open(QIODevice::WriteOnly);
+    QFileDialog dialog(&window, Tr("Export device list"), folder.path(), Tr("CSV files (*.csv)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    ShowForShot(dialog, window.geometry().center() - dialog.rect().center());
+    Save(context, GrabScreenArea(dialog.frameGeometry()), QStringLiteral("file_dialog"));
+  }
+
+  {
     // What the program says when it has no private folder and cannot start.
     const auto box = MakeMessageBox(
         nullptr,
@@ -111,6 +145,8 @@ void TakeMainWindowShots(const ShotContext& context) {
 
   {
     CWaitDlg wait(15, true, 3, {}, QString::fromStdString(context.app.skin.closeWait), &window);
+    wait.SetWaitText(Tr("Waiting for the device at its new address %s")
+                         .replace(QStringLiteral("%s"), QStringLiteral("192.168.100.254")));
     ShowForShot(wait, window.geometry().center() - wait.rect().center());
     for (int tick = 0; tick < 12; ++tick) wait.Tick();
     Save(context, GrabScreenArea(wait.frameGeometry().adjusted(-40, -40, 40, 40)),

@@ -14,6 +14,8 @@
 #include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
+#include "i18n/fill_numbers.h"
+#include "i18n/language.h"
 #include "i18n/window_translation.h"
 #include "operations/command_summary.h"
 #include "pages/maintenance/restart_page_dlg.h"
@@ -42,9 +44,10 @@ std::string MacOfRow(const CListPageDlg& page, int row) {
 }
 
 void TakeWaitShot(const ShotContext& context, CRestartPageDlg& page, int status,
-                  const QString& name) {
+                  const char* waitKey, const QString& name) {
   CWaitDlg wait(CRestartPageDlg::kWaitSeconds, true, page.Searches(), {},
                 context.app.SkinFile(context.app.skin.closeWait), &page);
+  wait.SetWaitText(QString::fromStdString(FillNumbers(TranslateText(waitKey), {3})));
   ShowForShot(wait, context.window.geometry().center() - wait.rect().center());
   for (int tick = 0; tick < 50; ++tick) wait.Tick();
   // Two of the three ticked devices have acknowledged.
@@ -96,13 +99,26 @@ UpgradeProgress Report(const std::vector<DeviceTarget>& devices, UpgradePhase ph
 void TakeMaintenanceShots(const ShotContext& context) {
   {
     auto& page = ShowPage<CRebootDlg>(context, kRebootPage, 3);
-    TakeWaitShot(context, page, kStatusRestarting, QStringLiteral("reboot_wait"));
+    // The question as the page asks it, over the page.
+    const auto box = MakeMessageBox(
+        &context.window,
+        {MessageIcon::kQuestion, QString(),
+         QString::fromStdString(FillNumbers(
+             TranslateText("Are you sure you want to restart the %d selected devices?"), {3}))},
+        QMessageBox::Ok | QMessageBox::Cancel);
+    ShowForShot(*box, context.window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(context.window.frameGeometry()),
+         QStringLiteral("reboot_question"));
+    box->hide();
+    TakeWaitShot(context, page, kStatusRestarting, TextKey("Waiting for %d devices to restart"),
+                 QStringLiteral("reboot_wait"));
     page.RefreshPage();
     TakeRestartSummaryShot(context, page, QStringLiteral("reboot_summary"));
   }
   {
     auto& page = ShowPage<CRestoreDlg>(context, kRestorePage, 3);
-    TakeWaitShot(context, page, kStatusReseting, QStringLiteral("restore_wait"));
+    TakeWaitShot(context, page, kStatusReseting, TextKey("Waiting for %d devices to reset"),
+                 QStringLiteral("restore_wait"));
     page.RefreshPage();
     TakeRestartSummaryShot(context, page, QStringLiteral("restore_summary"));
   }

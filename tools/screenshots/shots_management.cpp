@@ -1,10 +1,16 @@
-// The Management page and the device management dialog on each of its tabs.
+// The Management page and the device management dialog on each of its tabs,
+// and greyed for a station, with the tip that says why.
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
 #include "app/page_ids.h"
 #include "forms/management/management_config_dlg.h"
+#include "forms/management/vlan_dlg.h"
+#include "forms/wireless/wireless_set_dlg.h"
 #include "store/device_text.h"
 #include "store/record_text.h"
 #include "tools/screenshots/shot_support.h"
@@ -79,4 +85,21 @@ void TakeManagementShots(const ShotContext& context) {
     Save(context, GrabScreenArea(dialog.frameGeometry()),
          QStringLiteral("management_dialog_%1").arg(QLatin1String(shown.name)));
   }
+  dialog.hide();
+
+  // A station: the VLAN tab greyed, and the tip of a greyed field says why.
+  ap_info_stu station = device;
+  station.work_mode = 2;
+  CManagementConfigDlg greyed(
+      context.app, station, TargetOf(station), [] { return std::vector<std::string>(); },
+      [](const ManagementConfiguration&) {}, {}, &window);
+  ShowForShot(greyed, window.geometry().center() - greyed.rect().center());
+  greyed.ShowTab(CManagementConfigDlg::kVlanTab);
+  ShowTipForShot(*greyed.VlanTab()->EnableBox());
+  Save(context, GrabScreenArea(greyed.frameGeometry().adjusted(0, 0, 0, 40)),
+       QStringLiteral("management_dialog_vlan_station"));
+  greyed.ShowTab(CManagementConfigDlg::kWirelessTab);
+  ShowTipForShot(*greyed.WirelessTab()->Ssid());
+  Save(context, GrabScreenArea(greyed.frameGeometry().adjusted(0, 0, 0, 40)),
+       QStringLiteral("management_dialog_wireless_station"));
 }

@@ -19,6 +19,8 @@ struct WirelessShot {
   uint8_t bandwidth;
   uint8_t channel;
   uint8_t secureMode;
+  uint8_t countryCode = 0;  // CN
+  uint8_t wepAuthType = 0;
 };
 
 ap_info_stu WirelessDevice(const WirelessShot& shot) {
@@ -28,7 +30,7 @@ ap_info_stu WirelessDevice(const WirelessShot& shot) {
   device.rf_count = 1;
   device.rf_en = 1;
   device.rf_type = shot.rfType;
-  device.country_code = 0;  // CN
+  device.country_code = shot.countryCode;
   device.network_mode = shot.networkMode;
   device.bandwidth = shot.bandwidth;
   device.channel = shot.channel;
@@ -42,6 +44,7 @@ ap_info_stu WirelessDevice(const WirelessShot& shot) {
   device.wpapsk_auth_type = 2;
   SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "pass-phrase-1");
   device.wpapsk_key_time = 3600;
+  device.wep_auth_type = shot.wepAuthType;
   device.wep_key_index = 1;
   SetAreaText(device.wep_key_value0, device.wep_key_value0_len, "0123456789abcdef0123456789");
   device.wep_key_type0 = 1;
@@ -69,9 +72,19 @@ void SaveWirelessTab(const ShotContext& context, const WirelessShot& shot) {
 
 void TakeWirelessShots(const ShotContext& context) {
   const WirelessShot shots[] = {
-      {"ap_2_4ghz", 0, 1, 0, 4, 1, 6, 3}, {"kt1000_5ghz", 1, 10, 0, 2, 3, 149, 4},
-      {"station", 0, 1, 2, 4, 1, 6, 3},   {"wep", 0, 1, 0, 0, 0, 11, 1},
+      {"ap_2_4ghz", 0, 1, 0, 4, 1, 6, 3},
+      {"kt1000_5ghz", 1, 10, 0, 2, 3, 149, 4},
+      {"station", 0, 1, 2, 4, 1, 6, 3},
+      {"wep", 0, 1, 0, 0, 0, 11, 1},
       {"radius", 1, 6, 0, 1, 5, 36, 5},
+      // Values the lists lack: an LM50 in 11ac at 80 MHz on channel 52 in a
+      // country the table lacks (EE); one in China, where 52 is not offered;
+      // a WEP authentication this program does not know, a security mode
+      // it does not know.
+      {"unoffered_kept_country", 1, 261, 0, 2, 3, 52, 3, 10},
+      {"unoffered_channel", 1, 261, 0, 1, 0, 52, 3},
+      {"unoffered_wep", 0, 1, 0, 4, 1, 6, 1, 0, 5},
+      {"unoffered_security", 0, 1, 0, 4, 1, 6, 9},
   };
   for (const WirelessShot& shot : shots) SaveWirelessTab(context, shot);
 }
