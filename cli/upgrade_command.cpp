@@ -201,7 +201,8 @@ int RunUpgradeCommand(const CommandCall& call) {
              << UpgradeFailureText(macs.size(), upgraded, acknowledged, call.stop.stop_requested())
              << "\n";
   }
-  return status;
+  // The line above has said that it was interrupted.
+  return call.stop.stop_requested() ? kExitInterrupted : status;
 }
 
 }  // namespace

@@ -377,7 +377,8 @@ TEST(Devicectl, AStopSignalEndsItAsItsNormalEndDoes) {
     // 130, so that a script can tell it from a complete search.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "signal " << signal;
     EXPECT_NE(dir.Read("out").find("0 devices"), std::string::npos) << dir.Read("out");
-    EXPECT_EQ(dir.Read("err"), "devicectl: interrupted\n") << "signal " << signal;
+    // A machine without a route for the broadcast adds a warning before it.
+    EXPECT_TRUE(dir.Read("err").ends_with("devicectl: interrupted\n")) << dir.Read("err");
     EXPECT_FALSE(std::filesystem::exists(database)) << "signal " << signal;
   }
 }

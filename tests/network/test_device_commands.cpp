@@ -764,7 +764,7 @@ TEST_F(CommandTest, AnInterruptedUpgradeEndsItsServerAndRemovesItsFolder) {
   EXPECT_TRUE(FetchFromDeviceSide("fw-2.2.bin", scratch_ / "fetched.bin"));
   ASSERT_EQ(kill(pid, SIGINT), 0);
   const CommandRun run = Finish(pid, 10s);
-  EXPECT_GE(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 130) << run.err;
   // The interruption is the failure's reason, in the last line on stderr.
   EXPECT_TRUE(run.err.ends_with(
       "devicectl: interrupted; the upgrade was ended before every device had reported its end\n"))

@@ -243,7 +243,7 @@ TEST_F(Upgrade, ThePhaseEndsOnceEveryDeviceHasReportedItsEnd) {
   Seconds(20);
   Answer(kFirst, "10.77.1.1", 2);  // success
   Seconds(1);
-  f.store.SetDeviceStatus(kFirst, kStatusOnline);  // back after its restart
+  ASSERT_TRUE(f.store.SetDeviceStatus(kFirst, kStatusOnline));  // back after its restart
   Seconds(1);
   EXPECT_EQ(observer_.Last().phase, UpgradePhase::kUpgrading);
   Answer(kSecond, "10.77.1.2", 1);  // fail
@@ -277,8 +277,8 @@ TEST_F(Upgrade, EndsDuringTheTransferSkipPhaseTwo) {
 
 // A success stored from an earlier upgrade is not this one's end.
 TEST_F(Upgrade, AnEarlierSuccessIsNotThisUpgradesEnd) {
-  f.store.SetDeviceStatus(kFirst, kStatusUpgradeSuccess);
-  f.store.SetDeviceStatus(kSecond, kStatusUpgradeSuccess);
+  ASSERT_TRUE(f.store.SetDeviceStatus(kFirst, kStatusUpgradeSuccess));
+  ASSERT_TRUE(f.store.SetDeviceStatus(kSecond, kStatusUpgradeSuccess));
   Start();
   Seconds(3 + 10);
   EXPECT_EQ(observer_.Last().end, UpgradeEnd::kRunning);
