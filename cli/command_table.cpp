@@ -11,9 +11,13 @@
 namespace {
 
 const DevicectlCommand* const kCommands[] = {
-    &kAdaptersCommand,  &kSearchCommand, &kSetNameCommand, &kSetIpCommand,
-    &kConfigureCommand, &kRebootCommand, &kResetCommand,   &kTransparentBridgeCommand,
-    &kRvSyncCommand,    &kSurveyCommand, &kBridgeCommand,  &kUpgradeCommand,
+    &kAdaptersCommand,  &kSearchCommand,
+    &kSetNameCommand,   &kSetIpCommand,
+    &kConfigureCommand, &kBackupCommand,
+    &kRestoreCommand,   &kRebootCommand,
+    &kResetCommand,     &kTransparentBridgeCommand,
+    &kRvSyncCommand,    &kSurveyCommand,
+    &kBridgeCommand,    &kUpgradeCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";

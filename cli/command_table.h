@@ -51,6 +51,8 @@ extern const DevicectlCommand kSearchCommand;
 extern const DevicectlCommand kSetNameCommand;
 extern const DevicectlCommand kSetIpCommand;
 extern const DevicectlCommand kConfigureCommand;
+extern const DevicectlCommand kBackupCommand;
+extern const DevicectlCommand kRestoreCommand;
 extern const DevicectlCommand kRebootCommand;
 extern const DevicectlCommand kResetCommand;
 extern const DevicectlCommand kTransparentBridgeCommand;

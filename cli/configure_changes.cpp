@@ -272,9 +272,14 @@ std::set<std::string> AskedFields(const ConfigureOptions& o) {
 std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
                                           const ManagementConfiguration& configuration,
                                           const ConfigureOptions& options) {
+  return ConfigureChanges(device, configuration, AskedFields(options));
+}
+
+std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
+                                          const ManagementConfiguration& configuration,
+                                          const std::set<std::string>& asked) {
   const ap_info_stu after = AfterSave(device, configuration);
   if (std::memcmp(&after, &device, sizeof device) == 0) return {};
-  const std::set<std::string> asked = AskedFields(options);
   std::vector<FieldChange> changes;
   for (const Field& field : Fields()) {
     const std::string before = field.text(device);

@@ -10,6 +10,7 @@
 //
 // Pure functions over plain values (the texts are English); any thread.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct FieldChange {
 std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
                                           const ManagementConfiguration& configuration,
                                           const ConfigureOptions& options);
+// The same, the fields asked for named by their ap_info columns (a restore
+// asks for the settings its file holds).
+std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
+                                          const ManagementConfiguration& configuration,
+                                          const std::set<std::string>& askedFields);
 
 // "field: before -> after", marked "(not asked: stored value not offered)"
 // when no option asked for it.
