@@ -75,6 +75,7 @@ int RunConfigure(const CommandCall& call) {
   if (dryRun) return command.ExitStatus();
 
   std::vector<ManagementConfiguration> configurations;
+  configurations.reserve(plans.size());
   for (const ConfigurePlan& plan : plans) configurations.push_back(plan.configuration);
   SendSaves(session, configurations);
   return command.ExitStatus();

@@ -78,12 +78,12 @@ RestorePlan PlanRestore(const ConfigurationBackup& backup, const DeviceTarget& t
   for (const BackupField& field : BackupFields()) {
     // ip_mode tells whether the addresses are restored; the tab saves static.
     if (std::strcmp(field.name, "ip_mode") == 0) continue;
+    if (!DiffersFrom(backup.settings, device, field)) continue;
     if (KeptReason(field.group, backup, device).empty()) {
       CopyField(backup.settings, wanted, field);
       plan.restoredFields.insert(field.name);
       continue;
     }
-    if (!DiffersFrom(backup.settings, device, field)) continue;
     const auto group = std::find_if(kept.begin(), kept.end(),
                                     [&](const auto& entry) { return entry.first == field.group; });
     if (group == kept.end()) {

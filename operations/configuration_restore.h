@@ -28,8 +28,9 @@ struct RestorePlan {
   // Empty when the save can go.
   std::string failure;
   ManagementConfiguration configuration;
-  // The columns the saved settings were put into; a field outside them that
-  // changes does so because the dialog does not offer the device's value.
+  // The columns whose saved value differs from the device's and was put in;
+  // a field outside them that changes does so because the dialog does not
+  // offer the device's value.
   std::set<std::string> restoredFields;
   // Saved settings left as the device has them, with the reason, one a line.
   std::vector<std::string> keptNotes;

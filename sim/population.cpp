@@ -146,6 +146,7 @@ void SetMac(SimDevice& device, const MacAddress& mac) {
 std::optional<uint8_t*> ByteField(ap_info_stu& s, std::string_view key) {
   const std::pair<std::string_view, uint8_t*> fields[] = {
       {"work_mode", &s.work_mode},
+      {"ip_mode", &s.ip_mode},
       {"mode_btn", &s.mode_btn_status},
       {"channel", &s.channel},
       {"secure_mode", &s.secure_mode},

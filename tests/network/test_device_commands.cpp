@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -821,6 +822,105 @@ TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
   EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 2; }, 2s))
       << devsim_->Control("stats");
   EXPECT_FALSE(std::filesystem::exists(scratch_ / APP_PROGRAM_NAME / "data.db"));
+}
+
+// devicectl backup writes each device's file for its owner alone. Restore
+// onto its own device sends nothing; onto a replacement (the original gone
+// silent) exactly the messages whose settings differ; and a damaged, newer or
+// foreign file, or an address the original still holds, sends nothing.
+TEST_F(CommandTest, BackupThenRestoreOntoTheDeviceAndOntoItsReplacement) {
+  // Radio values the dialog offers (2.4 GHz, US, 11b/g/n at 20 MHz on channel
+  // 6, WPA2-PSK with AES), so that its save replaces none of them.
+  const std::string ap =
+      "[device]\nmodel = 6\nwork_mode = 1\nip_mode = 1\nrf_type = 0\nrf_en = 1\n"
+      "country_code = 1\nnetwork_mode = 4\nbandwidth = 0\nchannel = 6\nexpand_channel = 2\n"
+      "secure_mode = 3\ncipher = 0\n";
+  const std::string file =
+      WriteDeviceFile(ap + "name = roof-a\nssid = link-a\npsk = pass-phrase-1\nip = 10.77.3.1\n" +
+                      ap + "name = spare\nssid = factory\npsk = factory-key\nip = 10.77.3.2\n" +
+                      "[device]\nmodel = 1\nwork_mode = 1\nip = 10.77.3.3\n");
+  const auto devices = Devices(file);
+  ASSERT_EQ(devices.size(), 3u);
+  StartDevsim({"--file", file});
+  const auto commandsReceived = [&](const SimDevice& d) {
+    long count = 0;
+    for (const char* type :
+         {"set_name", "set_wireless", "set_reboot_schedule", "set_vlan", "set_ip"}) {
+      count += Received(d, type);
+    }
+    return count;
+  };
+
+  const std::filesystem::path folder = scratch_ / "backups";
+  CommandRun run = Devicectl("backup " + Mac(devices[0]) + " " + Mac(devices[1]) + " " +
+                             Mac(devices[2]) + " --out '" + folder.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::string saved[3];
+  for (int i = 0; i < 3; ++i) {
+    std::string name = Mac(devices[i]);
+    std::replace(name.begin(), name.end(), ':', '-');
+    saved[i] = (folder / (name + ".json")).string();
+    struct stat info {};
+    ASSERT_EQ(stat(saved[i].c_str(), &info), 0) << saved[i] << "\n" << run.out;
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+  }
+  EXPECT_NE(ReadFile(saved[0]).find("\"wpapsk_key_value\": \"pass-phrase-1\""), std::string::npos)
+      << ReadFile(saved[0]);
+
+  run = Devicectl("restore '" + saved[0] + "'");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(LineOf(run.out, Mac(devices[0])).find("no change, nothing sent"), std::string::npos)
+      << run.out;
+
+  const std::filesystem::path damaged = scratch_ / "damaged.json";
+  const std::filesystem::path newer = scratch_ / "newer.json";
+  std::ofstream(damaged) << ReadFile(saved[0]).substr(0, 200);
+  std::string newerText = ReadFile(saved[0]);
+  newerText.replace(newerText.find("\"format_version\": 1"), 19, "\"format_version\": 2");
+  std::ofstream(newer) << newerText;
+  const std::pair<std::string, std::string> refusals[] = {
+      {"restore '" + saved[0] + "' --to " + Mac(devices[1]), "already in use"},
+      {"restore '" + saved[0] + "' --to " + Mac(devices[2]), "and the device is a"},
+      {"restore '" + damaged.string() + "' --to " + Mac(devices[1]), "not a device configuration"},
+      {"restore '" + newer.string() + "' --to " + Mac(devices[1]), "format version 2, newer"}};
+  for (const auto& [command, reason] : refusals) {
+    run = Devicectl(command);
+    EXPECT_EQ(run.status, 1) << command << "\n" << run.out << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << command << "\n" << run.err;
+    EXPECT_NE(run.err.find("; nothing sent"), std::string::npos) << run.err;
+  }
+  for (const SimDevice& d : devices) EXPECT_EQ(commandsReceived(d), 0);
+
+  // The original fails; its spare takes its place. The simulated devices
+  // differ in more than their names, SSIDs, keys and addresses: the plan says
+  // which messages differ, and exactly those reach the spare.
+  ASSERT_EQ(devsim_->Control("silent " + Mac(devices[0])), "ok");
+  run = Devicectl("restore '" + saved[0] + "' --to " + Mac(devices[1]) + " --dry-run");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  std::smatch planned;
+  const std::string planLine = LineOf(run.out, Mac(devices[1]));
+  ASSERT_TRUE(std::regex_search(planLine, planned,
+                                std::regex("would send (set_name, set_wireless, .*set_ip); "
+                                           "nothing sent \\(--dry-run\\)$")))
+      << run.out;
+  for (const std::string line :
+       {"    ip: 10.77.3.2 -> 10.77.3.1\n", "    ap_name: \"spare\" -> \"roof-a\"\n",
+        "    ssid: \"factory\" -> \"link-a\"\n",
+        "    wpapsk_key_value: ******** -> ******** (another key)\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(commandsReceived(devices[1]), 0);
+
+  run = Devicectl("restore '" + saved[0] + "' --to " + Mac(devices[1]));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("sends " + planned[1].str() + "\n"), std::string::npos) << run.out;
+  for (const char* type :
+       {"set_name", "set_wireless", "set_reboot_schedule", "set_vlan", "set_ip"}) {
+    const bool inPlan = planned[1].str().find(type) != std::string::npos;
+    EXPECT_EQ(Received(devices[1], type) > 0, inPlan) << type;
+    EXPECT_EQ(Count(run.out, std::string(type) + " acknowledged"), inPlan ? 1 : 0) << run.out;
+  }
+  EXPECT_EQ(ShownIp(devices[1]), "10.77.3.1");
 }
 
 }  // namespace
