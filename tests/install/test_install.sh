@@ -97,7 +97,7 @@ completions=$(PATH="$usr/bin:$PATH" bash -c '
   offer _devicectl "devicectl search --j"
   offer _devicectl "devicectl bridge --key-"
   offer _devicectl "devicectl reboot 02:01:00:00:00:0"' _ "$usr/share/bash-completion/completions/devicectl" 2>&1)
-[ "$completions" = $'reboot reset\n--json\n--key-file\n01 02' ] ||
+[ "$completions" = $'restore reboot reset\n--json\n--key-file\n01 02' ] ||
   fail "the bash completion offered: $completions"
 
 # devicectl: its usage, and the adapter library through its run path.
