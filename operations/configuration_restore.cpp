@@ -45,9 +45,8 @@ std::string KeptReason(BackupGroup group, const ConfigurationBackup& backup,
       return locks.radioLocked ? "the device's " + mode + " mode takes it from its access point"
                                : "";
     case BackupGroup::kChannel:
-      return locks.radioLocked || locks.channelLocked
-                 ? "the device's " + mode + " mode takes it from its uplink"
-                 : "";
+      if (locks.radioLocked) return "the device's " + mode + " mode takes it from its access point";
+      return locks.channelLocked ? "the device's " + mode + " mode takes it from its uplink" : "";
     case BackupGroup::kVlan:
       return IsVlanSettable(device.work_mode) ? ""
                                               : "VLAN can be set only in AP mode, not in " + mode;
