@@ -4,8 +4,9 @@
 //
 // A device file holds one "[device]" section per device with "key = value"
 // lines; blank lines and lines starting with '#' or ';' are ignored. Keys:
-// mac, ip, ip_mode (0 DHCP, 1 static), mask, gateway, model (code or model name), name, ssid, version,
-// up_time, work_mode, mode_btn (the mode switch: 0 off, 1 AP, 2 station),
+// mac, ip, ip_mode (0 DHCP, 1 static), mask, gateway, model (code or model
+// name), name, ssid, version, up_time, work_mode, mode_btn (the mode switch:
+// 0 off, 1 AP, 2 station),
 // channel, secure_mode, psk, bridge_ssid, vlan_id, bridge_transparent, tdma,
 // the radio's rf_type (0 2.4 GHz, 1 5 GHz), rf_en, country_code,
 // network_mode, bandwidth and expand_channel codes, cipher (the pre-shared
