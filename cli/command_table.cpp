@@ -14,6 +14,7 @@ const DevicectlCommand* const kCommands[] = {
     &kAdaptersCommand,  &kSearchCommand, &kSetNameCommand, &kSetIpCommand,
     &kConfigureCommand, &kRebootCommand, &kResetCommand,   &kTransparentBridgeCommand,
     &kRvSyncCommand,    &kSurveyCommand, &kBridgeCommand,  &kUpgradeCommand,
+    &kWatchCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";
@@ -169,7 +170,8 @@ int RunCommand(const DevicectlCommand& command, const std::vector<std::string>& 
       err << "devicectl: interrupted; nothing sent\n";
       return kExitInterrupted;
   }
-  if (stop.stop_requested()) {
+  // watch runs until it is stopped: a signal is its normal end.
+  if (stop.stop_requested() && &command != &kWatchCommand) {
     // A command that saw the stop has said what it left undone.
     if (status != kExitInterrupted) err << "devicectl: interrupted\n";
     return kExitInterrupted;
