@@ -89,7 +89,11 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
         "configure 00:11:22:33:44:55 --ssid a --ssid b",
         "configure 00:11:22:33:44:55 --key k --key-file k.txt",
         "configure 00:11:22:33:44:55 --key - --wep-key1-file -",
-        "configure 00:11:22:33:44:55 --dry-run --dry-run"}) {
+        "configure 00:11:22:33:44:55 --dry-run --dry-run",
+        "watch 00:11:22:33:44:55",
+        "watch --seconds 0",
+        "watch --prometheus",
+        "watch --prometheus ''"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -101,7 +105,7 @@ TEST(Devicectl, EveryCommandHasHelp) {
   TempDirectory dir;
   for (const char* command :
        {"adapters", "search", "set-name", "set-ip", "reboot", "reset", "transparent-bridge",
-        "rv-sync", "survey", "bridge", "upgrade", "configure"}) {
+        "rv-sync", "survey", "bridge", "upgrade", "configure", "watch"}) {
     const CommandResult run = Devicectl(dir, std::string(command) + " --help");
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_TRUE(run.out.starts_with(std::string("Usage: devicectl ") + command)) << run.out;
