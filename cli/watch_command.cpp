@@ -2,7 +2,9 @@
 // and optionally the devices as metrics for a monitoring system.
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
+#include <stop_token>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
@@ -32,15 +34,31 @@ int RunWatch(const CommandCall& call) {
   DeviceWatchOptions options;
   options.searchInterval = std::chrono::seconds(seconds);
   options.metricsFile = metricsFile;
+  // A reader that goes away (devicectl watch | head) ends the watch at its
+  // next line as a signal does, the devices released, rather than SIGPIPE
+  // killing the program without.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::stop_source ended;
+  const std::stop_callback forward(call.stop, [&] { ended.request_stop(); });
+  bool outputLost = false;
   CDeviceWatch watch(
       call.resources.engine(), call.resources.store(), options, [&](const DeviceEvent& event) {
+        if (outputLost) return;
         const std::string time = Iso8601Time(std::chrono::system_clock::now());
-        // Flushed line by line: a pipe to a log shipper sees
-        // each event when it happens.
+        // Flushed line by line: a pipe to a log shipper sees each event
+        // when it happens.
         call.out << (json ? EventJsonLine(event, time) : EventTextLine(event, time)) << std::endl;
+        if (!call.out) {
+          outputLost = true;
+          ended.request_stop();
+        }
       });
-  if (const Status watched = watch.Run(call.stop); !watched) {
+  if (const Status watched = watch.Run(ended.get_token()); !watched) {
     call.err << "devicectl: " << watched.reason() << "\n";
+    return kExitFailure;
+  }
+  if (outputLost) {
+    call.err << "devicectl: the standard output was closed; watch ended\n";
     return kExitFailure;
   }
   return kExitSuccess;
@@ -62,7 +80,8 @@ const DevicectlCommand kWatchCommand = {
     "  changed    name, ip, version, mode, channel, ssid, status,\n"
     "             transparent_bridge or rv_sync changed (old -> new)\n"
     "  restarted  the device's up time went back\n"
-    "SIGINT, SIGTERM or SIGHUP end it cleanly, with exit status 0.\n"
+    "SIGINT, SIGTERM or SIGHUP end it cleanly, with exit status 0; a closed\n"
+    "standard output ends it at its next line, with exit status 1.\n"
     "  --seconds N        search every N seconds (1 to 86400)\n"
     "  --json             print each event as one JSON object a line, with the\n"
     "                     MAC, the device's fields and, for a change, \"changes\"\n"

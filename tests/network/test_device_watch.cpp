@@ -185,7 +185,8 @@ TEST_F(NetworkTest, DevicectlWatchPrintsJsonLinesAndEndsCleanlyOnSigterm) {
   const std::filesystem::path out = scratch_ / "out", err = scratch_ / "err";
   const std::filesystem::path metrics = scratch_ / "devices.prom";
 
-  const auto spawn = [&](std::vector<std::string> args) {
+  // Standard output to `out`, or to `pipeEnd` when one is given.
+  const auto spawn = [&](std::vector<std::string> args, int pipeEnd = -1) {
     args.insert(args.begin(), DEVICECTL_PATH);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -194,7 +195,8 @@ TEST_F(NetworkTest, DevicectlWatchPrintsJsonLinesAndEndsCleanlyOnSigterm) {
     if (pid == 0) {
       setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
       setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
-      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      dup2(pipeEnd >= 0 ? pipeEnd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+           STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
       execv(argv[0], argv.data());
       _exit(127);
@@ -247,6 +249,30 @@ TEST_F(NetworkTest, DevicectlWatchPrintsJsonLinesAndEndsCleanlyOnSigterm) {
     files += entry.path().filename().string().find("devices.prom") != std::string::npos;
   }
   EXPECT_EQ(files, 1u);
+
+  // A reader that goes away ends the watch at its next line, the devices
+  // released, instead of SIGPIPE killing it.
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  pid = spawn({"watch", "--seconds", "1"}, ends[1]);
+  close(ends[1]);
+  std::string read;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+        if (got > 0) read.append(buffer, static_cast<std::size_t>(got));
+        return read.find(MacOf(devices[1])) != std::string::npos;
+      },
+      15s))
+      << read << ReadFile(err);
+  close(ends[0]);
+  const long releases = devsim_->Stats()["releases"];
+  ASSERT_EQ(devsim_->Control("move " + MacOf(devices[0]) + " 10.77.1.77"), "ok");
+  EXPECT_EQ(exitStatus(pid), 1) << ReadFile(err);
+  EXPECT_EQ(ReadFile(err), "devicectl: the standard output was closed; watch ended\n");
+  EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == releases + 2; }, 3s))
+      << devsim_->Control("stats");
 }
 
 }  // namespace
