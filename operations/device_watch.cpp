@@ -1,5 +1,6 @@
 #include "operations/device_watch.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,8 @@ Status CDeviceWatch::Run(std::stop_token stop) {
   }
   CEngineClock& clock = engine_.Clock();
   Search();
-  auto nextSearch = clock.Now() + kSecondSearch;
+  auto nextSearch =
+      clock.Now() + std::min<std::chrono::milliseconds>(kSecondSearch, options_.searchInterval);
   auto nextMetrics = clock.Now() + options_.searchInterval;
   while (clock.SleepFor(options_.viewInterval, stop)) {
     const auto now = clock.Now();

@@ -31,10 +31,11 @@ ap_info_stu Device() {
 TEST(WatchEventText, EachKindAsATextLine) {
   const std::string mac = MacOf(2);
   const std::string name = R"(name="roof \e[31m\"east\"\n")";
+  const std::string rest =
+      " ip=10.0.0.2 version=V1.0.2 mode=AP channel=36 ssid=Net2 status=Online"
+      " transparent_bridge=Off rv_sync=N/A";
   EXPECT_EQ(EventTextLine({DeviceEventKind::kFound, mac, Device(), {}}, kTime),
-            Joined({kTime, " found ", mac, " model=KT100 ", name,
-                    " ip=10.0.0.2 version=V1.0.2 mode=AP channel=36 ssid=Net2 status=Online"
-                    " transparent_bridge=Off rv_sync=N/A"}));
+            Joined({kTime, " found ", mac, " model=KT100 ", name, rest}));
   EXPECT_EQ(EventTextLine({DeviceEventKind::kLost, mac, Device(), {}}, kTime),
             Joined({kTime, " lost ", mac, " ip=10.0.0.2 ", name}));
   EXPECT_EQ(EventTextLine({DeviceEventKind::kChanged,
