@@ -1,5 +1,6 @@
 #include "operations/device_events.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "store/device_text.h"
@@ -28,8 +29,22 @@ const WatchedField kWatchedFields[] = {
      [](const ap_info_stu& d) { return SwitchText(HasTdmaSwitch(d.ap_type), d.tdmaEn); }},
 };
 
+// The bytes the watched fields' texts come from. Most devices change none of
+// them from one view to the next, and comparing bytes spares forming texts.
+bool SameWatchedBytes(const ap_info_stu& a, const ap_info_stu& b) {
+  return a.ap_type == b.ap_type && a.ap_status == b.ap_status && a.work_mode == b.work_mode &&
+         a.channel == b.channel && a.bridge_transparent == b.bridge_transparent &&
+         a.tdmaEn == b.tdmaEn && std::memcmp(a.ip, b.ip, sizeof a.ip) == 0 &&
+         a.ap_name_len == b.ap_name_len &&
+         std::memcmp(a.ap_name, b.ap_name, sizeof a.ap_name) == 0 &&
+         a.version_len == b.version_len &&
+         std::memcmp(a.version, b.version, sizeof a.version) == 0 && a.ssid_len == b.ssid_len &&
+         std::memcmp(a.ssid, b.ssid, sizeof a.ssid) == 0;
+}
+
 std::vector<FieldChange> ChangedFields(const ap_info_stu& before, const ap_info_stu& after) {
   std::vector<FieldChange> changes;
+  if (SameWatchedBytes(before, after)) return changes;
   for (const WatchedField& field : kWatchedFields) {
     std::string old = field.text(before), now = field.text(after);
     if (old != now) changes.push_back({std::string(field.name), std::move(old), std::move(now)});
