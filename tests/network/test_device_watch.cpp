@@ -189,6 +189,7 @@ TEST_F(NetworkTest, DevicectlWatchPrintsJsonLinesAndEndsCleanlyOnSigterm) {
   const auto spawn = [&](std::vector<std::string> args, int pipeEnd = -1) {
     args.insert(args.begin(), DEVICECTL_PATH);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
