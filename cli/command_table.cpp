@@ -18,6 +18,7 @@ const DevicectlCommand* const kCommands[] = {
     &kResetCommand,     &kTransparentBridgeCommand,
     &kRvSyncCommand,    &kSurveyCommand,
     &kBridgeCommand,    &kUpgradeCommand,
+    &kWatchCommand,
 };
 
 constexpr const char* kSearchOption = "--search-seconds";
@@ -173,7 +174,8 @@ int RunCommand(const DevicectlCommand& command, const std::vector<std::string>& 
       err << "devicectl: interrupted; nothing sent\n";
       return kExitInterrupted;
   }
-  if (stop.stop_requested()) {
+  // watch runs until it is stopped: a signal is its normal end.
+  if (stop.stop_requested() && &command != &kWatchCommand) {
     // A command that saw the stop has said what it left undone.
     if (status != kExitInterrupted) err << "devicectl: interrupted\n";
     return kExitInterrupted;

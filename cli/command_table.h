@@ -60,6 +60,7 @@ extern const DevicectlCommand kRvSyncCommand;
 extern const DevicectlCommand kSurveyCommand;
 extern const DevicectlCommand kBridgeCommand;
 extern const DevicectlCommand kUpgradeCommand;
+extern const DevicectlCommand kWatchCommand;
 
 std::span<const DevicectlCommand* const> Commands();
 const DevicectlCommand* FindCommand(std::string_view name);

@@ -94,7 +94,11 @@ TEST(Devicectl, BadUsageExitsWithTwoAndOneLine) {
         "backup --out saved",
         "restore",
         "restore a.json b.json",
-        "restore a.json --to 00:11:22:33:44"}) {
+        "restore a.json --to 00:11:22:33:44",
+        "watch 00:11:22:33:44:55",
+        "watch --seconds 0",
+        "watch --prometheus",
+        "watch --prometheus ''"}) {
     const CommandResult run = Devicectl(dir, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(Lines(run.err), 1) << args << ": " << run.err;
@@ -106,7 +110,7 @@ TEST(Devicectl, EveryCommandHasHelp) {
   TempDirectory dir;
   for (const char* command :
        {"adapters", "search", "set-name", "set-ip", "reboot", "reset", "transparent-bridge",
-        "rv-sync", "survey", "bridge", "upgrade", "configure", "backup", "restore"}) {
+        "rv-sync", "survey", "bridge", "upgrade", "configure", "backup", "restore", "watch"}) {
     const CommandResult run = Devicectl(dir, std::string(command) + " --help");
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_TRUE(run.out.starts_with(std::string("Usage: devicectl ") + command)) << run.out;
