@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "sim/device_sockets.h"
 #include "sim/population.h"
 #include "sim/simulator.h"
 #include "sim/tftp_fetcher.h"
+#include "sim/topology.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ void Usage() {
                "  --count N            devices to generate (default 10)\n"
                "  --seed S             seed of the generated devices (default 1)\n"
                "  --file PATH          device file; its fields override the generated ones\n"
+               "  --topology A:S[:O]   A access points with S stations bridged to each, then\n"
+               "                       O stations whose access point is not simulated\n"
                "  --first-ip A         address of the first device (default 10.77.1.1)\n"
                "  --mask M             devices' mask (default 255.255.0.0)\n"
                "  --gateway G          devices' gateway (default 10.77.0.254)\n"
@@ -80,6 +84,7 @@ struct Arguments {
   PopulationPlan plan;
   SimulatorOptions options;
   std::string file;
+  std::optional<TopologyPlan> topology;
   bool silent = false;
   bool shortAnnouncement = false;
   std::vector<std::pair<std::size_t, std::size_t>> claims;
@@ -122,6 +127,14 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     } else if (arg == "--file") {
       if (!needValue()) return false;
       args.file = value;
+    } else if (arg == "--topology") {
+      if (!needValue()) return false;
+      TopologyPlan topology;
+      if (!ParseTopology(value, topology)) {
+        std::fprintf(stderr, "devsim: --topology wants APS:STATIONS[:ORPHANS]\n");
+        return false;
+      }
+      args.topology = topology;
     } else if (arg == "--first-ip" || arg == "--mask" || arg == "--gateway") {
       if (!needValue()) return false;
       Ipv4& target = arg == "--first-ip" ? args.plan.firstIp
@@ -220,6 +233,13 @@ int main(int argc, char** argv) {
     }
   } else {
     devices = GeneratePopulation(args.plan);
+  }
+  if (args.topology) {
+    std::string error;
+    if (!ApplyTopology(*args.topology, devices, error)) {
+      std::fprintf(stderr, "devsim: %s\n", error.c_str());
+      return 2;
+    }
   }
   for (SimDevice& device : devices) {
     device.silent = device.silent || args.silent;

@@ -162,6 +162,7 @@ void Simulator::Restart(SimDevice& device, bool factoryReset) {
   device.found = false;
   ++device.generation;
   device.offlineUntil = now_ + options_.restartTime;
+  SetStationLinks(device, false);
   timers_.emplace(device.offlineUntil,
                   DeviceTimer{IndexOf(device), TimerKind::kComeBack, device.generation});
 }
@@ -175,7 +176,24 @@ void Simulator::ComeBack(SimDevice& device) {
   // Up time counts again from zero.
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now_ - start_).count();
   device.upTimeAtStart = 0U - static_cast<uint32_t>(elapsed);
-  if (!device.silent) AnnounceToManager(device);
+  if (!Quiet(device)) AnnounceToManager(device);
+  SetStationLinks(device, true);
+}
+
+void Simulator::SetStationLinks(const SimDevice& accessPoint, bool up) {
+  constexpr uint8_t kStation = 2;
+  for (SimDevice& station : devices_) {
+    if (&station == &accessPoint || station.settings.work_mode != kStation ||
+        std::memcmp(station.settings.bridge_mac, accessPoint.settings.ssid_mac, 6) != 0) {
+      continue;
+    }
+    station.linkDown = !up;
+    // A transfer over the lost link fails, and the device cannot say so.
+    if (!up && station.upgrade == UpgradeState::kFetching) {
+      if (fetcher_) fetcher_->Cancel(IndexOf(station));
+      station.upgrade = UpgradeState::kIdle;
+    }
+  }
 }
 
 void Simulator::AnnounceToManager(SimDevice& device) {
@@ -211,6 +229,8 @@ void Simulator::OnFetchDone(std::size_t index, bool ok, uint64_t bytes, SimClock
   }
   device.upgrade = UpgradeState::kInstalling;
   if (!Quiet(device)) SendUpgradeStatus(device, outbox_, kUpgradeWaiting);
+  // Writing the firmware takes the radio down.
+  SetStationLinks(device, false);
   timers_.emplace(now + options_.upgradeTime,
                   DeviceTimer{index, TimerKind::kUpgradeDone, device.generation});
 }
@@ -365,6 +385,7 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
         << " transparent_bridge=" << static_cast<int>(d.settings.bridge_transparent)
         << " tdma=" << static_cast<int>(d.settings.tdmaEn);
     if (d.restarting) out << " restarting=1";
+    if (d.linkDown) out << " link=down";
     if (d.upgrade != UpgradeState::kIdle) {
       out << " upgrade=" << (d.upgrade == UpgradeState::kFetching ? "fetching" : "installing");
     }

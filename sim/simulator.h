@@ -105,11 +105,15 @@ class Simulator final : private DeviceActions {
   // Whether the device's rules let this copy of a command through; sets
   // `refuse` for a refused one.
   bool Admits(SimDevice& device, uint16_t type, bool& refuse);
-  static bool Quiet(const SimDevice& device) { return device.silent || device.restarting; }
+  static bool Quiet(const SimDevice& device) {
+    return device.silent || device.restarting || device.linkDown;
+  }
   std::size_t IndexOf(const SimDevice& device) const {
     return static_cast<std::size_t>(&device - devices_.data());
   }
   void ComeBack(SimDevice& device);
+  // Cuts or restores the link of every station bridged to the access point.
+  void SetStationLinks(const SimDevice& accessPoint, bool up);
   void FinishUpgrade(SimDevice& device);
 
   // DeviceActions
