@@ -10,6 +10,7 @@
 #include "sim/outbox.h"
 #include "sim/population.h"
 #include "sim/report_builder.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -238,6 +239,9 @@ void Simulator::OnFetchDone(std::size_t index, bool ok, uint64_t bytes, SimClock
 void Simulator::FinishUpgrade(SimDevice& device) {
   if (device.upgrade != UpgradeState::kInstalling) return;
   if (!Quiet(device)) SendUpgradeStatus(device, outbox_, kUpgradeSucceeded);
+  if (!options_.firmwareVersion.empty()) {
+    SetAreaText(device.settings.version, device.settings.version_len, options_.firmwareVersion);
+  }
   Restart(device, false);
 }
 

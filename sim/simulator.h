@@ -34,6 +34,9 @@ struct SimulatorOptions {
   SimClock::duration upgradeTime = std::chrono::seconds(5);
   uint16_t neighbours = 40;  // site survey size of devices that set none
   uint16_t tftpPort = 69;    // the PC's TFTP port the devices fetch firmware from
+  // The version a device reports after a successful upgrade; empty: the one
+  // it had, as the firmware file's contents are not looked into.
+  std::string firmwareVersion;
 };
 
 // Fetches firmware files for the devices: TFTP sockets in devsim, a fake in
