@@ -12,9 +12,7 @@
 #include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "cli/upgrade_summary.h"
-#include "operations/link_match.h"
 #include "operations/process_file_server.h"
-#include "operations/wave_plan.h"
 #include "operations/wave_upgrade.h"
 #include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
@@ -140,34 +138,6 @@ std::vector<ap_info_stu> KnownDevices(CSqlManagement& store, std::ostream& err) 
   return devices;
 }
 
-// The waves of the devices to upgrade, stations before their access point.
-std::vector<std::vector<DeviceTarget>> PlanTargetWaves(const std::vector<CommandTarget>& targets,
-                                                       std::vector<ap_info_stu> known) {
-  std::map<std::string, std::size_t> indexOf;
-  for (std::size_t i = 0; i < known.size(); ++i) indexOf.emplace(TerminatedText(known[i].mac), i);
-  std::vector<std::size_t> run;
-  std::vector<DeviceTarget> byIndex(known.size());
-  for (const CommandTarget& target : targets) {
-    auto [at, added] = indexOf.emplace(target.device.mac, known.size());
-    if (added) {
-      known.push_back(target.record);
-      byIndex.emplace_back();
-    }
-    byIndex[at->second] = target.device;
-    byIndex[at->second].name = AreaText(target.record.ap_name, target.record.ap_name_len);
-    run.push_back(at->second);
-  }
-  std::vector<LinkDevice> links;
-  links.reserve(known.size());
-  for (const ap_info_stu& record : known) links.push_back(LinkDeviceOf(record));
-  std::vector<std::vector<DeviceTarget>> waves;
-  for (const auto& wave : PlanWaves(MatchLinks(links), run)) {
-    auto& devices = waves.emplace_back();
-    for (const std::size_t i : wave) devices.push_back(byIndex[i]);
-  }
-  return waves;
-}
-
 // Why the upgrade of the devices named failed, for the one line on stderr:
 // the summary says how each one ended.
 std::string UpgradeFailureText(std::size_t devices, std::size_t upgraded, bool acknowledged,
@@ -267,7 +237,9 @@ int RunUpgradeCommand(const CommandCall& givenCall) {
   }
 
   WaveUpgradeRequest request;
-  request.waves = PlanTargetWaves(targets, known);
+  std::vector<DeviceTarget> devices;
+  for (const CommandTarget& target : targets) devices.push_back(target.device);
+  request.waves = PlanDeviceWaves(devices, known);
   request.each.model = targets.front().device.model;
   request.each.firmware = path;
   request.each.port = port;

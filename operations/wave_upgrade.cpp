@@ -1,7 +1,11 @@
 #include "operations/wave_upgrade.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+
+#include "operations/link_match.h"
+#include "operations/wave_plan.h"
 
 #include "protocol/device_engine.h"
 #include "store/device_text.h"
@@ -73,6 +77,38 @@ std::chrono::seconds Seconds(CEngineClock::Duration duration) {
 }
 
 }  // namespace
+
+std::vector<std::vector<DeviceTarget>> PlanDeviceWaves(const std::vector<DeviceTarget>& devices,
+                                                       const std::vector<ap_info_stu>& known) {
+  std::vector<LinkDevice> links;
+  links.reserve(known.size() + devices.size());
+  std::map<std::string, std::size_t> indexOf;
+  for (const ap_info_stu& record : known) {
+    indexOf.emplace(TerminatedText(record.mac), links.size());
+    links.push_back(LinkDeviceOf(record));
+  }
+  std::vector<DeviceTarget> byIndex(links.size());
+  std::vector<std::size_t> run;
+  for (const DeviceTarget& device : devices) {
+    const auto [at, added] = indexOf.emplace(device.mac, links.size());
+    if (added) {
+      links.push_back({device.mac});
+      byIndex.emplace_back();
+    }
+    DeviceTarget& target = byIndex[at->second] = device;
+    if (target.name.empty() && !added) {
+      const ap_info_stu& record = known[at->second];
+      target.name = AreaText(record.ap_name, record.ap_name_len);
+    }
+    run.push_back(at->second);
+  }
+  std::vector<std::vector<DeviceTarget>> waves;
+  for (const auto& wave : PlanWaves(MatchLinks(links), run)) {
+    auto& targets = waves.emplace_back();
+    for (const std::size_t i : wave) targets.push_back(byIndex[i]);
+  }
+  return waves;
+}
 
 bool WaveUpgradeReport::AllUpgraded() const {
   return !devices.empty() && std::all_of(devices.begin(), devices.end(), [](const auto& device) {

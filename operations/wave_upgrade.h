@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "operations/upgrade_operation.h"
+#include "store/ap_info_stu.h"
 
 struct WaveUpgradeRequest {
   std::vector<std::vector<DeviceTarget>> waves;
@@ -80,6 +81,13 @@ class CWaveUpgradeObserver : public CUpgradeObserver {
   // After the wave, once its devices are back or its time has run out.
   virtual void OnWaveEnd(std::size_t /*wave*/, const std::vector<WaveDeviceOutcome>& /*devices*/) {}
 };
+
+// The waves of `devices` (PlanWaves), their links read from `known`, every
+// device the program knows (a station whose access point is known but not
+// upgraded is still a station). A device `known` lacks is neither station
+// nor access point. A device without a name takes the name `known` has.
+std::vector<std::vector<DeviceTarget>> PlanDeviceWaves(const std::vector<DeviceTarget>& devices,
+                                                       const std::vector<ap_info_stu>& known);
 
 WaveUpgradeReport RunWaveUpgrade(CDeviceEngine& engine, CSqlManagement& store, CFileServer& server,
                                  const WaveUpgradeRequest& request, CWaveUpgradeObserver& observer,
