@@ -115,6 +115,7 @@ int main() {
     });
   }
   std::vector<LinkDevice> devices;
+  devices.reserve(records.size());
   for (const ap_info_stu& record : records) devices.push_back(LinkDeviceOf(record));
   const LinkMatch links = MatchLinks(devices);
   for (int i = 0; i < kRuns; ++i) {

@@ -238,6 +238,7 @@ int RunUpgradeCommand(const CommandCall& givenCall) {
 
   WaveUpgradeRequest request;
   std::vector<DeviceTarget> devices;
+  devices.reserve(targets.size());
   for (const CommandTarget& target : targets) devices.push_back(target.device);
   request.waves = PlanDeviceWaves(devices, known);
   request.each.model = targets.front().device.model;

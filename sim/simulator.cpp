@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "protocol/datagram.h"
 #include "sim/device_commands.h"
@@ -47,10 +48,10 @@ uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1]
 Simulator::Simulator(std::vector<SimDevice> devices, SimulatorOptions options, Outbox& outbox,
                      SimClock::time_point start, FirmwareFetcher* fetcher)
     : devices_(std::move(devices)),
-      options_(options),
+      options_(std::move(options)),
       outbox_(outbox),
       start_(start),
-      dropRng_(options.dropSeed),
+      dropRng_(options_.dropSeed),
       fetcher_(fetcher),
       now_(start) {
   byMac_.reserve(devices_.size());

@@ -240,9 +240,9 @@ QString CUpgradeConfigDlg::PhaseText(UpgradePhase phase) const {
                                                    : Tr("Upgrade file transfer progress");
   if (waves_ == 0) return text;
   const std::string wave =
-      FillNumbers(TranslateText(TextKey("Wave %d of %d")),
+      FillNumbers(TranslateText(TextKey("Wave %d of %d:")),
                   {static_cast<long long>(wave_ + 1), static_cast<long long>(waves_)});
-  return QString::fromStdString(wave) + QStringLiteral(": ") + text;
+  return QString::fromStdString(wave) + QLatin1Char(' ') + text;
 }
 
 void CUpgradeConfigDlg::ShowWave(std::size_t wave, std::size_t waves) {
