@@ -164,9 +164,12 @@ void Simulator::Restart(SimDevice& device, bool factoryReset) {
   device.found = false;
   ++device.generation;
   device.offlineUntil = now_ + options_.restartTime;
-  SetStationLinks(device, false);
   timers_.emplace(device.offlineUntil,
                   DeviceTimer{IndexOf(device), TimerKind::kComeBack, device.generation});
+  // The radio goes down with the system a moment after the command was
+  // answered, so a command for a station right behind it still gets through.
+  timers_.emplace(now_ + kRadioDownDelay,
+                  DeviceTimer{IndexOf(device), TimerKind::kLinkDown, device.generation});
 }
 
 void Simulator::ComeBack(SimDevice& device) {
@@ -266,10 +269,17 @@ void Simulator::Tick(SimClock::time_point now) {
     timers_.erase(timers_.begin());
     SimDevice& device = devices_[timer.device];
     if (timer.generation != device.generation) continue;
-    if (timer.kind == TimerKind::kComeBack)
-      ComeBack(device);
-    else
-      FinishUpgrade(device);
+    switch (timer.kind) {
+      case TimerKind::kComeBack:
+        ComeBack(device);
+        break;
+      case TimerKind::kLinkDown:
+        if (device.restarting) SetStationLinks(device, false);
+        break;
+      case TimerKind::kUpgradeDone:
+        FinishUpgrade(device);
+        break;
+    }
   }
   if (options_.keepalivePeriod <= SimClock::duration::zero()) return;
   // Walking every device costs; a keepalive 10 ms late is no matter.

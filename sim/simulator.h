@@ -139,7 +139,7 @@ class Simulator final : private DeviceActions {
     sockaddr_in to;
   };
   std::multimap<SimClock::time_point, ScheduledAnnouncement> scheduled_;
-  enum class TimerKind : uint8_t { kComeBack, kUpgradeDone };
+  enum class TimerKind : uint8_t { kComeBack, kUpgradeDone, kLinkDown };
   struct DeviceTimer {
     std::size_t device;
     TimerKind kind;
@@ -149,5 +149,7 @@ class Simulator final : private DeviceActions {
   FirmwareFetcher* fetcher_;
   SimClock::time_point now_{};  // time of the event being handled
   static constexpr SimClock::duration kKeepaliveResolution = std::chrono::milliseconds(10);
+  // From a restart's start to its stations losing their link.
+  static constexpr SimClock::duration kRadioDownDelay = std::chrono::seconds(1);
   SimClock::time_point nextKeepaliveScan_{};
 };

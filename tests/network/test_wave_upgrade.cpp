@@ -55,6 +55,7 @@ class WaveUpgradeTest : public NetworkTest {
   pid_t Spawn(std::vector<std::string> args) {
     args.insert(args.begin(), DEVICECTL_PATH);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();
@@ -93,7 +94,7 @@ class WaveUpgradeTest : public NetworkTest {
     return folders;
   }
   std::filesystem::path Firmware(const std::string& name) {
-    const auto path = scratch_ / name;
+    auto path = scratch_ / name;
     std::ofstream(path, std::ios::binary) << std::string(30000, '\x5a');
     return path;
   }

@@ -25,6 +25,7 @@ LinkDevice Station(const std::string& bridgeMac, const std::string& ssid = "",
 // The match as text: "ap(st,st) ap()" / "orphan:st=MAC" / "other:name".
 std::string Describe(const std::vector<Named>& devices) {
   std::vector<LinkDevice> list;
+  list.reserve(devices.size());
   for (const Named& named : devices) list.push_back(named.device);
   const LinkMatch match = MatchLinks(list);
   std::string text;

@@ -51,11 +51,11 @@ std::vector<std::size_t> All(std::size_t count) {
   return run;
 }
 
-std::vector<std::string> Numbered(char kind, int ap, int count) {
-  std::vector<std::string> words;
+// The stations "S<ap>_0" to "S<ap>_<count - 1>".
+std::vector<std::string> Stations(int ap, int count) {
+  std::vector<std::string> words(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    words.push_back(std::string(1, kind) + std::to_string(ap) + (kind == 'A' ? "" : "_") +
-                    (kind == 'A' ? "" : std::to_string(i)));
+    words[static_cast<std::size_t>(i)] = "S" + std::to_string(ap) + "_" + std::to_string(i);
   }
   return words;
 }
@@ -68,8 +68,10 @@ TEST(WavePlan, StationsBeforeTheirAccessPointAndAccessPointsLast) {
     std::string expected;
   };
   std::vector<std::string> twelveStations = {"A1", "A2"};
-  for (const auto& s : Numbered('S', 1, 6)) twelveStations.push_back(s);
-  for (const auto& s : Numbered('S', 2, 6)) twelveStations.push_back(s);
+  for (const int ap : {1, 2}) {
+    const auto stations = Stations(ap, 6);
+    twelveStations.insert(twelveStations.end(), stations.begin(), stations.end());
+  }
   twelveStations.insert(twelveStations.end(), {"X1", "X2", "X3"});
   std::vector<std::string> apsOnly;
   for (int a = 10; a < 35; ++a) apsOnly.push_back("A" + std::to_string(a));
@@ -120,7 +122,8 @@ TEST(WavePlan, RandomNetworksKeepEveryRule) {
     for (int a = 10; a < 10 + aps; ++a) {
       words.push_back("A" + std::to_string(a));
       const int stations = std::uniform_int_distribution<int>(0, 14)(random);
-      for (const auto& s : Numbered('S', a, stations)) words.push_back(s);
+      const auto named = Stations(a, stations);
+      words.insert(words.end(), named.begin(), named.end());
     }
     for (int o = std::uniform_int_distribution<int>(0, 5)(random); o > 0; --o) words.push_back("O");
     for (int x = std::uniform_int_distribution<int>(0, 5)(random); x > 0; --x) words.push_back("X");

@@ -167,7 +167,10 @@ class StationLinkTest : public ::testing::Test {
 TEST_F(StationLinkTest, AStationIsCutOffWhileItsAccessPointRestarts) {
   EXPECT_EQ(Answering(0s), (std::vector{Mac(0), Mac(1), Mac(2)}));
   Send(kMsgReboot, 0, {}, 1s);
-  EXPECT_EQ(Answering(2s), std::vector{Mac(2)});
+  // The access point's radio goes down a second after the command.
+  EXPECT_EQ(Answering(1500ms), (std::vector{Mac(1), Mac(2)}));
+  sim->Tick(start + 2s);
+  EXPECT_EQ(Answering(2500ms), std::vector{Mac(2)});
   bool quit = false;
   EXPECT_NE(sim->Control("show " + Mac(1), quit).find(" link=down"), std::string::npos);
   sim->Tick(start + 4s);

@@ -194,6 +194,7 @@ void TakeMaintenanceShots(const ShotContext& context) {
   // The end of a run in waves: the first wave upgraded, a device of the
   // second failed, the third wave not reached.
   WaveUpgradeReport waves;
+  waves.devices.reserve(3);
   const WaveDeviceResult results[] = {WaveDeviceResult::kUpgraded, WaveDeviceResult::kFailed,
                                       WaveDeviceResult::kNotReached};
   for (std::size_t i = 0; i < selection.size() && i < std::size(results); ++i) {
