@@ -71,3 +71,32 @@ std::string UpgradeSummaryText(const UpgradeProgress& progress) {
   }
   return Summary(TextKey("%d of %d devices were upgraded."), due - leftOut.size(), due, leftOut);
 }
+
+std::string WaveUpgradeSummaryText(const WaveUpgradeReport& report) {
+  std::vector<LeftOut> leftOut;
+  for (const WaveDeviceOutcome& device : report.devices) {
+    const char* reason = nullptr;
+    switch (device.result) {
+      case WaveDeviceResult::kUpgraded:
+        continue;
+      case WaveDeviceResult::kNotBack:
+        reason = TextKey("did not come back after its upgrade");
+        break;
+      case WaveDeviceResult::kFailed:
+        reason = TextKey("the upgrade failed");
+        break;
+      case WaveDeviceResult::kNoEnd:
+        reason = TextKey("did not report the end of its upgrade");
+        break;
+      case WaveDeviceResult::kNotSent:
+        reason = TextKey("the upgrade command did not go out");
+        break;
+      case WaveDeviceResult::kNotReached:
+        reason = TextKey("not reached: an earlier wave did not go through");
+        break;
+    }
+    leftOut.push_back({&device.device, reason});
+  }
+  return Summary(TextKey("%d of %d devices were upgraded."), report.devices.size() - leftOut.size(),
+                 report.devices.size(), leftOut);
+}

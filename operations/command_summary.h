@@ -12,6 +12,7 @@
 #include "operations/restart_operation.h"
 #include "operations/restart_watch.h"
 #include "operations/upgrade_operation.h"
+#include "operations/wave_upgrade.h"
 
 // At most this many devices are named; the rest are counted.
 inline constexpr std::size_t kMaxNamedDevices = 15;
@@ -23,3 +24,7 @@ std::string RestartSummaryText(const std::vector<RestartResult>& results);
 // "1 of 2 devices were upgraded." and the device that was not, for the
 // devices an upgrade run was due to.
 std::string UpgradeSummaryText(const UpgradeProgress& progress);
+
+// The same for an upgrade in waves: every device of every wave, those of the
+// waves that did not start named as not reached.
+std::string WaveUpgradeSummaryText(const WaveUpgradeReport& report);

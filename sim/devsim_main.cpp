@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "sim/device_sockets.h"
 #include "sim/population.h"
 #include "sim/simulator.h"
 #include "sim/tftp_fetcher.h"
+#include "sim/topology.h"
 
 namespace {
 
@@ -49,37 +51,42 @@ void InstallSignals() {
 }
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: devsim [options]\n"
-               "  --count N            devices to generate (default 10)\n"
-               "  --seed S             seed of the generated devices (default 1)\n"
-               "  --file PATH          device file; its fields override the generated ones\n"
-               "  --first-ip A         address of the first device (default 10.77.1.1)\n"
-               "  --mask M             devices' mask (default 255.255.0.0)\n"
-               "  --gateway G          devices' gateway (default 10.77.0.254)\n"
-               "  --models C,C,...     model codes to cycle through (default all)\n"
-               "  --keepalive SECONDS  keepalive period once found, 0 for none (default 10)\n"
-               "  --drop SHARE         share of searches and commands ignored (0 to 1)\n"
-               "  --silent             start with every device silent\n"
-               "  --short-announcement every device announces with the version area only\n"
-               "  --claim I=J          device I reports the address of device J\n"
-               "  --rate N             send at most N datagrams a second\n"
-               "  --spread MS          answer a search after a random delay of up to MS ms\n"
-               "  --log                print a line for every command received\n"
-               "  --restart-time MS    how long a restarting device stays quiet (default 3000)\n"
-               "  --upgrade-time MS    from upgrade \"waiting\" to \"succeeded\" (default 5000)\n"
-               "  --neighbours N       neighbours each site survey finds (default 40)\n"
-               "  --tftp-port P        the PC's TFTP port for firmware (default 69)\n"
-               "  --tftp-blksize N     block size the devices ask for, 0 for none (default 0)\n"
-               "  --refuse TYPE[:N]    every device refuses the command type (result 1),\n"
-               "                       the next N copies only when N is given\n"
-               "  --ignore TYPE[:N]    every device ignores the command type\n");
+  std::fprintf(
+      stderr,
+      "usage: devsim [options]\n"
+      "  --count N            devices to generate (default 10)\n"
+      "  --seed S             seed of the generated devices (default 1)\n"
+      "  --file PATH          device file; its fields override the generated ones\n"
+      "  --topology A:S[:O]   A access points with S stations bridged to each, then\n"
+      "                       O stations whose access point is not simulated\n"
+      "  --first-ip A         address of the first device (default 10.77.1.1)\n"
+      "  --mask M             devices' mask (default 255.255.0.0)\n"
+      "  --gateway G          devices' gateway (default 10.77.0.254)\n"
+      "  --models C,C,...     model codes to cycle through (default all)\n"
+      "  --keepalive SECONDS  keepalive period once found, 0 for none (default 10)\n"
+      "  --drop SHARE         share of searches and commands ignored (0 to 1)\n"
+      "  --silent             start with every device silent\n"
+      "  --short-announcement every device announces with the version area only\n"
+      "  --claim I=J          device I reports the address of device J\n"
+      "  --rate N             send at most N datagrams a second\n"
+      "  --spread MS          answer a search after a random delay of up to MS ms\n"
+      "  --log                print a line for every command received\n"
+      "  --restart-time MS    how long a restarting device stays quiet (default 3000)\n"
+      "  --upgrade-time MS    from upgrade \"waiting\" to \"succeeded\" (default 5000)\n"
+      "  --firmware-version V the version a device has after an upgrade (default: its own)\n"
+      "  --neighbours N       neighbours each site survey finds (default 40)\n"
+      "  --tftp-port P        the PC's TFTP port for firmware (default 69)\n"
+      "  --tftp-blksize N     block size the devices ask for, 0 for none (default 0)\n"
+      "  --refuse TYPE[:N]    every device refuses the command type (result 1),\n"
+      "                       the next N copies only when N is given\n"
+      "  --ignore TYPE[:N]    every device ignores the command type\n");
 }
 
 struct Arguments {
   PopulationPlan plan;
   SimulatorOptions options;
   std::string file;
+  std::optional<TopologyPlan> topology;
   bool silent = false;
   bool shortAnnouncement = false;
   std::vector<std::pair<std::size_t, std::size_t>> claims;
@@ -122,6 +129,17 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     } else if (arg == "--file") {
       if (!needValue()) return false;
       args.file = value;
+    } else if (arg == "--firmware-version") {
+      if (!needValue()) return false;
+      args.options.firmwareVersion = value;
+    } else if (arg == "--topology") {
+      if (!needValue()) return false;
+      TopologyPlan topology;
+      if (!ParseTopology(value, topology)) {
+        std::fprintf(stderr, "devsim: --topology wants APS:STATIONS[:ORPHANS]\n");
+        return false;
+      }
+      args.topology = topology;
     } else if (arg == "--first-ip" || arg == "--mask" || arg == "--gateway") {
       if (!needValue()) return false;
       Ipv4& target = arg == "--first-ip" ? args.plan.firstIp
@@ -220,6 +238,13 @@ int main(int argc, char** argv) {
     }
   } else {
     devices = GeneratePopulation(args.plan);
+  }
+  if (args.topology) {
+    std::string error;
+    if (!ApplyTopology(*args.topology, devices, error)) {
+      std::fprintf(stderr, "devsim: %s\n", error.c_str());
+      return 2;
+    }
   }
   for (SimDevice& device : devices) {
     device.silent = device.silent || args.silent;

@@ -149,6 +149,7 @@ std::optional<uint8_t*> ByteField(ap_info_stu& s, std::string_view key) {
       {"ip_mode", &s.ip_mode},
       {"mode_btn", &s.mode_btn_status},
       {"channel", &s.channel},
+      {"bridge_channel", &s.bridge_channel},
       {"secure_mode", &s.secure_mode},
       {"bridge_transparent", &s.bridge_transparent},
       {"tdma", &s.tdmaEn},
@@ -222,6 +223,10 @@ bool ApplyKey(SimDevice& device, std::string_view key, const std::string& rawVal
     MacAddress mac{};
     if (!ParseMacAddress(value, mac)) return false;
     SetMac(device, mac);
+  } else if (key == "ssid_mac" || key == "bridge_mac") {
+    MacAddress mac{};
+    if (!ParseMacAddress(value, mac)) return false;
+    std::memcpy(key == "ssid_mac" ? s.ssid_mac : s.bridge_mac, mac.data(), mac.size());
   } else if (key == "ip") {
     if (!ParseIpv4(value, ip)) return false;
     SetIp(device, ip);

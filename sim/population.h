@@ -6,9 +6,10 @@
 // lines; blank lines and lines starting with '#' or ';' are ignored. Keys:
 // mac, ip, ip_mode (0 DHCP, 1 static), mask, gateway, model (code or model
 // name), name, ssid, version, up_time, work_mode, mode_btn (the mode switch:
-// 0 off, 1 AP, 2 station),
-// channel, secure_mode, psk, bridge_ssid, vlan_id, bridge_transparent, tdma,
-// the radio's rf_type (0 2.4 GHz, 1 5 GHz), rf_en, country_code,
+// 0 off, 1 AP, 2 station), channel, secure_mode, psk, ssid_mac (the wireless
+// MAC), bridge_mac, bridge_ssid, bridge_channel (the access point a station is
+// bridged to), vlan_id, bridge_transparent, tdma, the radio's rf_type (0 2.4 GHz,
+// 1 5 GHz), rf_en, country_code,
 // network_mode, bandwidth and expand_channel codes, cipher (the pre-shared
 // key's), short_announcement, silent, reported_ip, factory_ip (the address a
 // factory reset brings back), neighbours (site survey size), refuse and

@@ -56,6 +56,9 @@ struct SimDevice {
   bool restarting = false;
   bool resetOnRestart = false;
   uint32_t generation = 0;
+  // A station whose access point is restarting or installing firmware: the
+  // program cannot reach it, nor it the program, until the AP is back.
+  bool linkDown = false;
 
   UpgradeState upgrade = UpgradeState::kIdle;
   uint32_t upgradeSize = 0;

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "protocol/datagram.h"
 #include "sim/device_commands.h"
 #include "sim/outbox.h"
 #include "sim/population.h"
 #include "sim/report_builder.h"
+#include "store/record_text.h"
 
 namespace {
 
@@ -46,10 +48,10 @@ uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1]
 Simulator::Simulator(std::vector<SimDevice> devices, SimulatorOptions options, Outbox& outbox,
                      SimClock::time_point start, FirmwareFetcher* fetcher)
     : devices_(std::move(devices)),
-      options_(options),
+      options_(std::move(options)),
       outbox_(outbox),
       start_(start),
-      dropRng_(options.dropSeed),
+      dropRng_(options_.dropSeed),
       fetcher_(fetcher),
       now_(start) {
   byMac_.reserve(devices_.size());
@@ -164,6 +166,10 @@ void Simulator::Restart(SimDevice& device, bool factoryReset) {
   device.offlineUntil = now_ + options_.restartTime;
   timers_.emplace(device.offlineUntil,
                   DeviceTimer{IndexOf(device), TimerKind::kComeBack, device.generation});
+  // The radio goes down with the system a moment after the command was
+  // answered, so a command for a station right behind it still gets through.
+  timers_.emplace(now_ + kRadioDownDelay,
+                  DeviceTimer{IndexOf(device), TimerKind::kLinkDown, device.generation});
 }
 
 void Simulator::ComeBack(SimDevice& device) {
@@ -175,7 +181,24 @@ void Simulator::ComeBack(SimDevice& device) {
   // Up time counts again from zero.
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now_ - start_).count();
   device.upTimeAtStart = 0U - static_cast<uint32_t>(elapsed);
-  if (!device.silent) AnnounceToManager(device);
+  if (!Quiet(device)) AnnounceToManager(device);
+  SetStationLinks(device, true);
+}
+
+void Simulator::SetStationLinks(const SimDevice& accessPoint, bool up) {
+  constexpr uint8_t kStation = 2;
+  for (SimDevice& station : devices_) {
+    if (&station == &accessPoint || station.settings.work_mode != kStation ||
+        std::memcmp(station.settings.bridge_mac, accessPoint.settings.ssid_mac, 6) != 0) {
+      continue;
+    }
+    station.linkDown = !up;
+    // A transfer over the lost link fails, and the device cannot say so.
+    if (!up && station.upgrade == UpgradeState::kFetching) {
+      if (fetcher_) fetcher_->Cancel(IndexOf(station));
+      station.upgrade = UpgradeState::kIdle;
+    }
+  }
 }
 
 void Simulator::AnnounceToManager(SimDevice& device) {
@@ -211,6 +234,8 @@ void Simulator::OnFetchDone(std::size_t index, bool ok, uint64_t bytes, SimClock
   }
   device.upgrade = UpgradeState::kInstalling;
   if (!Quiet(device)) SendUpgradeStatus(device, outbox_, kUpgradeWaiting);
+  // Writing the firmware takes the radio down.
+  SetStationLinks(device, false);
   timers_.emplace(now + options_.upgradeTime,
                   DeviceTimer{index, TimerKind::kUpgradeDone, device.generation});
 }
@@ -218,6 +243,9 @@ void Simulator::OnFetchDone(std::size_t index, bool ok, uint64_t bytes, SimClock
 void Simulator::FinishUpgrade(SimDevice& device) {
   if (device.upgrade != UpgradeState::kInstalling) return;
   if (!Quiet(device)) SendUpgradeStatus(device, outbox_, kUpgradeSucceeded);
+  if (!options_.firmwareVersion.empty()) {
+    SetAreaText(device.settings.version, device.settings.version_len, options_.firmwareVersion);
+  }
   Restart(device, false);
 }
 
@@ -241,10 +269,17 @@ void Simulator::Tick(SimClock::time_point now) {
     timers_.erase(timers_.begin());
     SimDevice& device = devices_[timer.device];
     if (timer.generation != device.generation) continue;
-    if (timer.kind == TimerKind::kComeBack)
-      ComeBack(device);
-    else
-      FinishUpgrade(device);
+    switch (timer.kind) {
+      case TimerKind::kComeBack:
+        ComeBack(device);
+        break;
+      case TimerKind::kLinkDown:
+        if (device.restarting) SetStationLinks(device, false);
+        break;
+      case TimerKind::kUpgradeDone:
+        FinishUpgrade(device);
+        break;
+    }
   }
   if (options_.keepalivePeriod <= SimClock::duration::zero()) return;
   // Walking every device costs; a keepalive 10 ms late is no matter.
@@ -365,6 +400,7 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
         << " transparent_bridge=" << static_cast<int>(d.settings.bridge_transparent)
         << " tdma=" << static_cast<int>(d.settings.tdmaEn);
     if (d.restarting) out << " restarting=1";
+    if (d.linkDown) out << " link=down";
     if (d.upgrade != UpgradeState::kIdle) {
       out << " upgrade=" << (d.upgrade == UpgradeState::kFetching ? "fetching" : "installing");
     }

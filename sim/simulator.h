@@ -34,6 +34,9 @@ struct SimulatorOptions {
   SimClock::duration upgradeTime = std::chrono::seconds(5);
   uint16_t neighbours = 40;  // site survey size of devices that set none
   uint16_t tftpPort = 69;    // the PC's TFTP port the devices fetch firmware from
+  // The version a device reports after a successful upgrade; empty: the one
+  // it had, as the firmware file's contents are not looked into.
+  std::string firmwareVersion;
 };
 
 // Fetches firmware files for the devices: TFTP sockets in devsim, a fake in
@@ -105,11 +108,15 @@ class Simulator final : private DeviceActions {
   // Whether the device's rules let this copy of a command through; sets
   // `refuse` for a refused one.
   bool Admits(SimDevice& device, uint16_t type, bool& refuse);
-  static bool Quiet(const SimDevice& device) { return device.silent || device.restarting; }
+  static bool Quiet(const SimDevice& device) {
+    return device.silent || device.restarting || device.linkDown;
+  }
   std::size_t IndexOf(const SimDevice& device) const {
     return static_cast<std::size_t>(&device - devices_.data());
   }
   void ComeBack(SimDevice& device);
+  // Cuts or restores the link of every station bridged to the access point.
+  void SetStationLinks(const SimDevice& accessPoint, bool up);
   void FinishUpgrade(SimDevice& device);
 
   // DeviceActions
@@ -132,7 +139,7 @@ class Simulator final : private DeviceActions {
     sockaddr_in to;
   };
   std::multimap<SimClock::time_point, ScheduledAnnouncement> scheduled_;
-  enum class TimerKind : uint8_t { kComeBack, kUpgradeDone };
+  enum class TimerKind : uint8_t { kComeBack, kUpgradeDone, kLinkDown };
   struct DeviceTimer {
     std::size_t device;
     TimerKind kind;
@@ -142,5 +149,7 @@ class Simulator final : private DeviceActions {
   FirmwareFetcher* fetcher_;
   SimClock::time_point now_{};  // time of the event being handled
   static constexpr SimClock::duration kKeepaliveResolution = std::chrono::milliseconds(10);
+  // From a restart's start to its stations losing their link.
+  static constexpr SimClock::duration kRadioDownDelay = std::chrono::seconds(1);
   SimClock::time_point nextKeepaliveScan_{};
 };

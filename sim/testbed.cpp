@@ -166,7 +166,7 @@ std::string DevsimProcess::Control(const std::string& line, std::chrono::millise
   if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
   std::string answer;
   while (ReadLine(answer, timeout)) {
-    if (answer.rfind("rx ", 0) == 0) {
+    if (answer.rfind("rx ", 0) == 0 || answer.rfind("tftp ", 0) == 0) {
       log_.push_back(answer);
       continue;
     }

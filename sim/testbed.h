@@ -66,7 +66,7 @@ class DevsimProcess {
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // The fields of "stats" as name → number.
   std::map<std::string, long> Stats();
-  // The "rx ..." lines printed so far (devsim --log), taken out.
+  // The "rx ..." and "tftp ..." lines printed so far (devsim --log), taken out.
   std::vector<std::string> TakeLog();
   // Asks "quit" and waits; kills after a second.
   void Stop();

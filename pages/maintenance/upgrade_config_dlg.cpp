@@ -11,10 +11,14 @@
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_static.h"
+#include "i18n/fill_numbers.h"
+#include "i18n/language.h"
+#include "i18n/text_key.h"
 #include "i18n/window_translation.h"
 #include "operations/command_summary.h"
 #include "operations/process_file_server.h"
 #include "store/device_text.h"
+#include "store/sql_management.h"
 
 namespace {
 constexpr int kWidth = 470;
@@ -47,6 +51,41 @@ class CReportPoster final : public CUpgradeObserver {
   QObject* dialog_;
   std::function<void(bool, const std::string&)> serverChecked_;
   std::function<void(const UpgradeProgress&)> progress_;
+};
+
+// The same for a run in waves; the end of the whole run comes last.
+class CWaveReportPoster final : public CWaveUpgradeObserver {
+ public:
+  explicit CWaveReportPoster(CUpgradeConfigDlg* dialog) : dialog_(dialog) {}
+
+  void OnWaveStart(std::size_t wave, std::size_t waves,
+                   const std::vector<DeviceTarget>& /*devices*/) override {
+    QMetaObject::invokeMethod(
+        dialog_, [dialog = dialog_, wave, waves] { dialog->ShowWave(wave, waves); },
+        Qt::QueuedConnection);
+  }
+  void OnServerChecked(bool running, const std::string& reason) override {
+    // Told once: every wave starts the server anew.
+    if (running || serverReported_) return;
+    serverReported_ = true;
+    QMetaObject::invokeMethod(
+        dialog_, [dialog = dialog_, reason] { dialog->ShowServerFailure(reason); },
+        Qt::QueuedConnection);
+  }
+  void OnProgress(const UpgradeProgress& progress) override {
+    QMetaObject::invokeMethod(
+        dialog_, [dialog = dialog_, progress] { dialog->ShowProgress(progress); },
+        Qt::QueuedConnection);
+  }
+  void Ended(const WaveUpgradeReport& report) {
+    QMetaObject::invokeMethod(
+        dialog_, [dialog = dialog_, report] { dialog->ShowWavesEnded(report); },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  CUpgradeConfigDlg* dialog_;
+  bool serverReported_ = false;
 };
 
 QString DefaultChooser(QWidget* parent) {
@@ -155,9 +194,17 @@ void CUpgradeConfigDlg::OnUpgrade() {
   request.port = kTftpPort;
   server_ = makeServer_();
   phase_ = UpgradePhase::kTransfer;
+  waves_ = 0;
+  wave_ = 0;
   ShowRunning(true);
   status_->setText(Tr("Upgrade file transfer progress"));
   progress_->setValue(0);
+  if (std::count_if(selected_.begin(), selected_.end(), [&](const DeviceTarget& device) {
+        return device.model == request.model;
+      }) > static_cast<std::ptrdiff_t>(kMaxUpgradeDevices)) {
+    StartWaves(request);
+    return;
+  }
   worker_.Start([this, request, &engine = engine_, &store = store_,
                  server = server_.get()](std::stop_token stop) {
     CReportPoster poster(
@@ -165,6 +212,58 @@ void CUpgradeConfigDlg::OnUpgrade() {
         [this](const UpgradeProgress& progress) { ShowProgress(progress); });
     RunUpgrade(engine, store, *server, request, poster, stop);
   });
+}
+
+void CUpgradeConfigDlg::StartWaves(const UpgradeRequest& each) {
+  std::vector<DeviceTarget> devices;
+  for (const DeviceTarget& device : selected_) {
+    if (device.model == each.model) devices.push_back(device);
+  }
+  // Every known device, for the access points the stations hang on; without
+  // them the waves keep the grid's order.
+  std::vector<ap_info_stu> known;
+  if (!store_.QueryDeviceList(0, 1, "", known)) known.clear();
+  WaveUpgradeRequest request;
+  request.waves = PlanDeviceWaves(devices, known);
+  request.each = each;
+  waves_ = request.waves.size();
+  ShowWave(0, waves_);
+  worker_.Start([this, request, &engine = engine_, &store = store_,
+                 server = server_.get()](std::stop_token stop) {
+    CWaveReportPoster poster(this);
+    poster.Ended(RunWaveUpgrade(engine, store, *server, request, poster, stop));
+  });
+}
+
+QString CUpgradeConfigDlg::PhaseText(UpgradePhase phase) const {
+  QString text = phase == UpgradePhase::kUpgrading ? Tr("Firmware upgrading progress")
+                                                   : Tr("Upgrade file transfer progress");
+  if (waves_ == 0) return text;
+  const std::string wave =
+      FillNumbers(TranslateText(TextKey("Wave %d of %d:")),
+                  {static_cast<long long>(wave_ + 1), static_cast<long long>(waves_)});
+  return QString::fromStdString(wave) + QLatin1Char(' ') + text;
+}
+
+void CUpgradeConfigDlg::ShowWave(std::size_t wave, std::size_t waves) {
+  if (closing_) return;
+  wave_ = wave;
+  waves_ = waves;
+  phase_ = UpgradePhase::kTransfer;
+  status_->setText(PhaseText(phase_));
+  progress_->setValue(0);
+}
+
+void CUpgradeConfigDlg::ShowWavesEnded(const WaveUpgradeReport& report) {
+  if (closing_) return;
+  worker_.Wait();
+  server_.reset();
+  phase_ = UpgradePhase::kEnded;
+  ShowRunning(false);
+  if (WarnRefusal(report.refused, report.error)) return;
+  ShowMessage(this, {report.AllUpgraded() ? MessageIcon::kNone : MessageIcon::kExclamation,
+                     QString(), QString::fromStdString(WaveUpgradeSummaryText(report)), true});
+  accept();
 }
 
 void CUpgradeConfigDlg::ShowRunning(bool running) {
@@ -177,7 +276,11 @@ void CUpgradeConfigDlg::ShowRunning(bool running) {
 }
 
 void CUpgradeConfigDlg::OnServerChecked(bool running, const std::string& reason) {
-  if (closing_ || running) return;
+  if (!running) ShowServerFailure(reason);
+}
+
+void CUpgradeConfigDlg::ShowServerFailure(const std::string& reason) {
+  if (closing_) return;
   QString text = Tr("The upgrade file server did not start: the devices cannot fetch the file!");
   // The server's own words, as it gave them.
   if (!reason.empty()) text += QStringLiteral("\n") + QString::fromStdString(reason);
@@ -189,14 +292,15 @@ void CUpgradeConfigDlg::ShowProgress(const UpgradeProgress& progress) {
   for (const UpgradeDeviceState& device : progress.devices) {
     if (device.commanded) statusShown_(device.device.mac, device.status);
   }
+  // A wave's end is not the run's: that comes with ShowWavesEnded.
+  if (progress.phase == UpgradePhase::kEnded && waves_ > 0) return;
   phase_ = progress.phase;
   if (progress.phase == UpgradePhase::kEnded) {
     OnRunEnded(progress);
     return;
   }
   if (!running_) ShowRunning(true);
-  status_->setText(progress.phase == UpgradePhase::kTransfer ? Tr("Upgrade file transfer progress")
-                                                             : Tr("Firmware upgrading progress"));
+  status_->setText(PhaseText(progress.phase));
   progress_->setRange(0, progress.range);
   progress_->setValue(progress.position);
 }
@@ -218,23 +322,41 @@ void CUpgradeConfigDlg::OnRunEnded(const UpgradeProgress& progress) {
       break;
     }
     case UpgradeEnd::kNotStaged:
-      Warn(Tr("The upgrade file cannot be prepared for the devices: %s")
-               .replace(QStringLiteral("%s"), QString::fromStdString(progress.error)));
-      break;
     case UpgradeEnd::kUnreachable:
-      Warn(Tr("The devices are not in a network of this computer!"));
-      break;
     case UpgradeEnd::kBadFileName:
-      Warn(Tr("The upgrade file name is too long!"));
-      break;
     case UpgradeEnd::kEmptyFile:
-      Warn(Tr("The upgrade file is empty!"));
+      WarnRefusal(progress.end, progress.error);
       break;
     case UpgradeEnd::kNoDevices:
     case UpgradeEnd::kStopped:
     case UpgradeEnd::kRunning:
       break;
   }
+}
+
+bool CUpgradeConfigDlg::WarnRefusal(UpgradeEnd end, const std::string& error) {
+  switch (end) {
+    case UpgradeEnd::kNotStaged:
+      Warn(Tr("The upgrade file cannot be prepared for the devices: %s")
+               .replace(QStringLiteral("%s"), QString::fromStdString(error)));
+      return true;
+    case UpgradeEnd::kUnreachable:
+      Warn(Tr("The devices are not in a network of this computer!"));
+      return true;
+    case UpgradeEnd::kBadFileName:
+      Warn(Tr("The upgrade file name is too long!"));
+      return true;
+    case UpgradeEnd::kEmptyFile:
+      Warn(Tr("The upgrade file is empty!"));
+      return true;
+    case UpgradeEnd::kRunning:
+    case UpgradeEnd::kFinished:
+    case UpgradeEnd::kAllFailed:
+    case UpgradeEnd::kStopped:
+    case UpgradeEnd::kNoDevices:
+      break;
+  }
+  return false;
 }
 
 void CUpgradeConfigDlg::done(int result) {

@@ -15,6 +15,12 @@
 // not start is reported with its reason and the run goes on, as the devices are
 // told all the same.
 //
+// More than ten devices of the chosen model are upgraded in waves of ten
+// (RunWaveUpgrade), stations before their access point: the status label
+// names the wave and its phase ("Wave 2 of 3: Upgrade file transfer
+// progress"), the bar follows the wave's run, and the end tells how many of
+// all the devices were upgraded, naming those of waves that did not start.
+//
 // Closing the dialog at any time asks the worker to stop and joins it: the
 // server is ended and its private folder removed before the dialog is gone.
 //
@@ -32,6 +38,7 @@
 #include "operations/device_target.h"
 #include "operations/sender_slot.h"
 #include "operations/upgrade_operation.h"
+#include "operations/wave_upgrade.h"
 
 class CDeviceEngine;
 class CFileServer;
@@ -52,7 +59,7 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
   // Shows a device's stored status on the page.
   using StatusShown = std::function<void(const std::string& mac, int status)>;
 
-  // `selected`: the ticked devices, in grid order (at most ten).
+  // `selected`: the ticked devices, in grid order.
   CUpgradeConfigDlg(const CApplicationApp& app, CDeviceEngine& engine, CSqlManagement& store,
                     std::vector<DeviceTarget> selected, StatusShown statusShown, QWidget* parent);
   ~CUpgradeConfigDlg() override;
@@ -64,7 +71,17 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
   // asks for. The run's reports come through it.
   void ShowProgress(const UpgradeProgress& progress);
 
+  // The run of waves: the wave that starts (from 0) out of how many; and
+  // the end of the whole run.
+  void ShowWave(std::size_t wave, std::size_t waves);
+  void ShowWavesEnded(const WaveUpgradeReport& report);
+  // The server did not start; `reason` in its own words, when it gave them.
+  void ShowServerFailure(const std::string& reason);
+
   bool IsRunning() const { return running_; }
+  // The waves of the run going on or last run; none for a run of one group.
+  std::size_t Waves() const { return waves_; }
+  std::size_t Wave() const { return wave_; }
   // The phase last reported; kEnded also before the first run.
   UpgradePhase Phase() const { return phase_; }
   QString FirmwarePath() const;
@@ -85,6 +102,10 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
  private:
   void OnServerChecked(bool running, const std::string& reason);
   void OnRunEnded(const UpgradeProgress& progress);
+  void StartWaves(const UpgradeRequest& each);
+  QString PhaseText(UpgradePhase phase) const;
+  // What a run that could not start says; false for any other end.
+  bool WarnRefusal(UpgradeEnd end, const std::string& error);
   void ShowRunning(bool running);
   void Warn(const QString& text);
 
@@ -103,6 +124,8 @@ class CUpgradeConfigDlg : public CConfigFormDlg {
   bool running_ = false;
   bool closing_ = false;
   UpgradePhase phase_ = UpgradePhase::kEnded;
+  std::size_t waves_ = 0;
+  std::size_t wave_ = 0;
   // Used by the worker while it runs; replaced only between runs.
   std::unique_ptr<CFileServer> server_;
   // Declared last, so the worker is joined before the members above go.

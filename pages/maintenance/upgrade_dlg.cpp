@@ -2,6 +2,7 @@
 
 #include "app/application_app.h"
 #include "app/page_ids.h"
+#include "controls/message_box.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_picture.h"
 #include "i18n/window_translation.h"
@@ -53,8 +54,11 @@ void CUpgradeDlg::OnUpgradeButton() {
     Warn(TextKey("Please select the devices!"));
     return;
   }
-  if (selection.size() > kMaxUpgradeDevices) {
-    Warn(TextKey("Maximum selection of 10 devices!"));
+  // More than one run takes: in waves, stations before their access point.
+  if (selection.size() > kMaxUpgradeDevices &&
+      !AskQuestion(this, QString(),
+                   Tr("More than 10 devices are selected. Upgrade them in waves of 10, stations "
+                      "before their access point?"))) {
     return;
   }
   // The list stays as it is while the dialog follows the devices.

@@ -2,7 +2,8 @@
 // CUpgradeDlg (page 137): the devices whose firmware can be upgraded, with a
 // device search and "Upgrade". Search runs the list pages' 30-second search
 // (CDeviceSearchRun), as on the Status page. Upgrade takes the ticked devices
-// (one to ten) into the upgrade dialog, which shows each device's status in
+// into the upgrade dialog (more than ten after asking whether to go in waves
+// of ten, stations first), which shows each device's status in
 // its row while it works; when the dialog closes the page searches once more
 // and reloads a second later.
 //

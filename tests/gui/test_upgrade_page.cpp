@@ -198,20 +198,73 @@ class TestUpgradePage : public QObject {
     runtime_.reset();
   }
 
-  void upgradeTakesOneToTenDevices() {
+  // More than ten ticked: the page asks whether to go in waves of ten.
+  void upgradeTakesOneToTenDevicesOrAsksForWaves() {
     AddDevices(11);
     QVERIFY(!page_->RefreshesPeriodically());
     MessageLog shown;
-    bool opened = WithDialog({}, [](CUpgradeConfigDlg&) {});
-    opened = opened || WithDialog({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, [](CUpgradeConfigDlg&) {});
-    QVERIFY(!opened);
-    QCOMPARE(shown.Texts(), (QStringList{QStringLiteral("Please select the devices!"),
-                                         QStringLiteral("Maximum selection of 10 devices!")}));
-    for (const ShownMessage& message : shown.Messages()) {
-      QVERIFY(message.icon == MessageIcon::kExclamation);
-    }
+    QVERIFY(!WithDialog({}, [](CUpgradeConfigDlg&) {}));
+    shown.AnswerNext(false);
+    QVERIFY(!WithDialog({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, [](CUpgradeConfigDlg&) {}));
+    QCOMPARE(shown.Texts(),
+             (QStringList{QStringLiteral("Please select the devices!"),
+                          QStringLiteral("More than 10 devices are selected. Upgrade them in "
+                                         "waves of 10, stations before their access point?")}));
+    QVERIFY(shown.Messages()[0].icon == MessageIcon::kExclamation);
+    QVERIFY(shown.Messages()[1].icon == MessageIcon::kQuestion);
     QVERIFY(WithDialog({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, [](CUpgradeConfigDlg&) {}));
+    shown.AnswerNext(true);
+    QVERIFY(WithDialog({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, [](CUpgradeConfigDlg&) {}));
     QVERIFY(bed_->Sent(kMsgUpgrade).empty());
+  }
+
+  // Twelve access points of one model: ten in the first wave, which goes
+  // through, two in the second, which fail.
+  void twelveDevicesGoInTwoWaves() {
+    for (int n = 1; n <= 12; ++n) bed_->AddDevice(PageTestBed::MakeDevice(n, kModelA));
+    page_->Refresh(1);
+    bed_->ClearSent();
+    MessageLog shown;
+    shown.AnswerNext(true);
+    std::set<int> all;
+    for (int n = 1; n <= 12; ++n) all.insert(n);
+    QVERIFY(WithDialog(all, [&](CUpgradeConfigDlg& dialog) {
+      StartUpgrade(dialog, shown);
+      QCOMPARE(dialog.Waves(), std::size_t{2});
+      QCOMPARE(dialog.StatusLabel()->text(),
+               QStringLiteral("Wave 1 of 2: Upgrade file transfer progress"));
+      QVERIFY(Seconds(*bed_, 3));
+      const std::vector<SentDatagram> first = bed_->Sent(kMsgUpgrade);
+      QCOMPARE(first.size(), std::size_t{10});
+      for (const SentDatagram& sent : first) {
+        QVERIFY(bed_->Answer(sent.Mac(), kMsgUpgradeStatus, 2));
+        // Back at once from its restart.
+        const int n = std::stoi(sent.Mac().substr(15), nullptr, 16);
+        bed_->AddDevice(PageTestBed::MakeDevice(n, kModelA));
+      }
+      bed_->ClearSent();
+      QVERIFY(Seconds(*bed_, 1));
+      QCOMPARE(dialog.Wave(), std::size_t{1});
+      QCOMPARE(dialog.StatusLabel()->text(),
+               QStringLiteral("Wave 2 of 2: Upgrade file transfer progress"));
+      QVERIFY(Seconds(*bed_, 3));
+      const std::vector<SentDatagram> second = bed_->Sent(kMsgUpgrade);
+      QCOMPARE(second.size(), std::size_t{2});
+      for (const SentDatagram& sent : second) {
+        QVERIFY(bed_->Answer(sent.Mac(), kMsgUpgradeStatus, 1));
+      }
+      bed_->AdvanceClock(1s);
+      QTRY_VERIFY(!dialog.isVisible());
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(server_->Calls(),
+               (std::vector<std::string>{"start 69", "stop", "start 69", "stop"}));
+      QCOMPARE(StatusCell(std::stoi(second[0].Mac().substr(15), nullptr, 16)),
+               QStringLiteral("Upgrade fail"));
+    }));
+    QCOMPARE(shown.Texts().size(), 3);
+    QVERIFY(shown.Texts()[2].startsWith(QStringLiteral("10 of 12 devices were upgraded.\n\n")));
+    QCOMPARE(shown.Texts()[2].count(QStringLiteral("the upgrade failed")), 2);
+    QVERIFY(shown.Messages()[2].icon == MessageIcon::kExclamation);
   }
 
   // Search runs the Status page's search: 30 s, a search and page 1 every

@@ -125,6 +125,19 @@ void TakeMaintenanceShots(const ShotContext& context) {
 
   auto& page = ShowPage<CUpgradeDlg>(context, kUpgradePage, 3);
   const std::vector<DeviceTarget> selection = page.CollectSelection();
+  {
+    // What the page asks when more than ten devices are ticked.
+    const auto box = MakeMessageBox(
+        &context.window,
+        {MessageIcon::kQuestion, QString(),
+         Tr("More than 10 devices are selected. Upgrade them in waves of 10, stations before "
+            "their access point?")},
+        QMessageBox::Ok | QMessageBox::Cancel);
+    ShowForShot(*box, context.window.geometry().center() - box->rect().center());
+    Save(context, GrabScreenArea(context.window.frameGeometry()),
+         QStringLiteral("upgrade_waves_question"));
+    box->hide();
+  }
   CUpgradeConfigDlg dialog(
       context.app, context.engine, context.store, selection,
       [&page](const std::string& mac, int status) { page.ShowDeviceStatus(mac, status); },
@@ -148,6 +161,11 @@ void TakeMaintenanceShots(const ShotContext& context) {
       Report(chosen, UpgradePhase::kUpgrading, 88, 130, {kStatusUpgrading, kStatusUpgradeSuccess}));
   Save(context, GrabScreenArea(context.window.frameGeometry()),
        QStringLiteral("upgrade_phase_two"));
+  // The same dialog in the second of three waves.
+  dialog.ShowWave(1, 3);
+  dialog.ShowProgress(
+      Report(chosen, UpgradePhase::kTransfer, 52, 120, {kStatusUpgradeWait, kStatusUpgrading}));
+  Save(context, GrabScreenArea(context.window.frameGeometry()), QStringLiteral("upgrade_wave"));
 
   // What the dialog says of an empty file, and of a server that did not
   // start, in the server's own words.
@@ -172,4 +190,19 @@ void TakeMaintenanceShots(const ShotContext& context) {
                                {kStatusOnline, kStatusUpgradeFail, kStatusUpgrading});
   if (!end.devices.empty()) end.devices.front().succeeded = true;
   TakeSummaryShot(context, UpgradeSummaryText(end), QStringLiteral("upgrade_summary"));
+
+  // The end of a run in waves: the first wave upgraded, a device of the
+  // second failed, the third wave not reached.
+  WaveUpgradeReport waves;
+  waves.devices.reserve(3);
+  const WaveDeviceResult results[] = {WaveDeviceResult::kUpgraded, WaveDeviceResult::kFailed,
+                                      WaveDeviceResult::kNotReached};
+  for (std::size_t i = 0; i < selection.size() && i < std::size(results); ++i) {
+    WaveDeviceOutcome outcome;
+    outcome.device = selection[i];
+    outcome.wave = i;
+    outcome.result = results[i];
+    waves.devices.push_back(outcome);
+  }
+  TakeSummaryShot(context, WaveUpgradeSummaryText(waves), QStringLiteral("upgrade_waves_summary"));
 }
