@@ -6,11 +6,11 @@
 #include <set>
 
 #include "cli/terminal_text.h"
-#include "forms/wireless_rules/country_table.h"
-#include "forms/wireless_rules/wireless_lists.h"
-#include "protocol/command_payloads.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/command_payloads.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "rules/wireless/country_table.h"
+#include "rules/wireless/wireless_lists.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "forms/management_rules/management_form.h"
-#include "forms/wireless_rules/control_states.h"
-#include "forms/wireless_rules/device_values.h"
-#include "forms/wireless_rules/radio_choices.h"
-#include "forms/wireless_rules/wireless_lists.h"
-#include "store/device_text.h"
+#include "model/device_text.h"
+#include "rules/management/management_form.h"
+#include "rules/wireless/control_states.h"
+#include "rules/wireless/device_values.h"
+#include "rules/wireless/radio_choices.h"
+#include "rules/wireless/wireless_lists.h"
 
 const char kConfigureValueOptions[] =
     "--name --ip --mask --gateway --dns1 --dns2 "

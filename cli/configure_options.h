@@ -15,9 +15,9 @@
 #include <string>
 
 #include "cli/command_arguments.h"
-#include "forms/management_rules/reboot_schedule_settings.h"
-#include "forms/management_rules/vlan_settings.h"
 #include "operations/management_save.h"
+#include "rules/management/reboot_schedule_settings.h"
+#include "rules/management/vlan_settings.h"
 
 // The options that take a value, separated by blanks.
 extern const char kConfigureValueOptions[];

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <variant>
 
-#include "forms/bridge_rules/scan_security.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "rules/bridge/scan_security.h"
 #include "store/device_columns.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "util/text_encoding.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/device_refusals.h"
 
-#include "store/device_text.h"
+#include "model/device_text.h"
 
 std::string MissingSwitchNote(const ap_info_stu& device, DeviceSwitch which) {
   if (CanSetSwitch(device, which)) return {};

@@ -7,11 +7,11 @@
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
+#include "model/command_payloads.h"
+#include "model/device_text.h"
 #include "operations/process_file_server.h"
 #include "operations/upgrade_operation.h"
-#include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
-#include "store/device_text.h"
 #include "util/readable_file.h"
 
 namespace {

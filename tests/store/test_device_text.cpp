@@ -1,8 +1,8 @@
-#include "store/device_text.h"
+#include "model/device_text.h"
 
 #include <gtest/gtest.h>
 
-#include "store/ap_info_stu.h"
+#include "model/ap_info_stu.h"
 
 // Without a language file every translated text is its English key.
 namespace {
