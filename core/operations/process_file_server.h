@@ -46,8 +46,6 @@ class CProcessFileServer final : public CFileServer {
   std::string FailureReason() override;
   void Stop() override;
 
-  const std::filesystem::path& Program() const { return program_; }
-
  private:
   // Takes in what the server said so far, without waiting.
   void ReadWhatItSaid();

@@ -7,6 +7,13 @@
 //
 // Start, Stop and Wait are called from the owner's thread (for pages, the
 // user-interface thread); the workers run on their own.
+//
+// What makes a worker's call-backs safe: the slot is a member of the object
+// that its workers post their results to, declared after every other member.
+// Members are destroyed in reverse order, so the slot's destructor stops and
+// joins the worker first, while everything the worker may still touch (the
+// object, its timers, its engine reference) is alive; a result posted to the
+// object after that is dropped with the object's queued events.
 
 #include <functional>
 #include <stop_token>

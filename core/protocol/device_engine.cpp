@@ -66,12 +66,6 @@ std::string EntryText(const TextArea& area) {
 
 }  // namespace
 
-CDeviceEngine& CDeviceEngine::Instance() {
-  // The store is built first, so it is destroyed after the engine.
-  static CDeviceEngine engine(CSqlManagement::Instance());
-  return engine;
-}
-
 CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
     : store_(store),
       transport_(std::move(options.transport)),

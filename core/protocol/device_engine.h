@@ -14,8 +14,8 @@
 //
 // Ownership: the engine keeps a reference to the store its creator gives it
 // (the store must outlive the engine) and owns its transport, clock and
-// adapter source. Instance() builds the process's engine over
-// CSqlManagement::Instance() with the real sockets, the steady clock and
+// adapter source. Its creator (the program's start-up, devicectl's session)
+// builds it over its store with the real sockets, the steady clock and
 // libHostNics.so from the program's directory.
 //
 // Threads: every public member may be called from any thread once the engine
@@ -89,8 +89,6 @@ struct EngineCounters {
 
 class CDeviceEngine {
  public:
-  static CDeviceEngine& Instance();
-
   explicit CDeviceEngine(CSqlManagement& store, EngineOptions options = {});
   ~CDeviceEngine();
   CDeviceEngine(const CDeviceEngine&) = delete;

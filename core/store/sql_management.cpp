@@ -204,11 +204,6 @@ struct CSqlManagement::Impl {
   }
 };
 
-CSqlManagement& CSqlManagement::Instance() {
-  static CSqlManagement store(DefaultDatabasePath());
-  return store;
-}
-
 std::filesystem::path CSqlManagement::DefaultDatabasePath() {
   if (const auto directory = PrivateRuntimeDirectory()) return *directory / kDatabaseFileName;
   // Someone else holds that name: take a fresh directory of our own.

@@ -29,8 +29,6 @@
 
 class CSqlManagement {
  public:
-  // The single store, created on first call at DefaultDatabasePath().
-  static CSqlManagement& Instance();
   // $XDG_RUNTIME_DIR/<program>/data.db, else a private folder under the
   // temporary directory.
   static std::filesystem::path DefaultDatabasePath();

@@ -181,7 +181,3 @@ Status CFirmwareStaging::WriteSettings(const ServerSettings& settings) const {
   }
   return written.Within("cannot write the file server's settings");
 }
-
-std::string CFirmwareStaging::ServerParameters() const {
-  return "--config \"" + SettingsFile().string() + "\"";
-}

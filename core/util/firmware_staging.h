@@ -76,8 +76,6 @@ class CFirmwareStaging {
   uint64_t FileSize() const { return fileSize_; }
   // True for a hard link, false for a copy.
   bool IsLinked() const { return linked_; }
-  // The server's parameters in the form RunProgram takes: --config "FILE".
-  std::string ServerParameters() const;
 
  private:
   explicit CFirmwareStaging(std::filesystem::path directory);

@@ -109,7 +109,7 @@ CApplicationDlg::CApplicationDlg(const CApplicationApp& app, MainWindowOptions o
     tray_ = std::make_unique<QSystemTrayIcon>(icon);
     tray_->setObjectName(QStringLiteral("tray"));
     tray_->setToolTip(Tr("DIZOdariridav").left(kTrayTipLimit));
-    trayMenu_.reset(BuildTrayMenu());
+    trayMenu_ = BuildTrayMenu();
     tray_->setContextMenu(trayMenu_.get());
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -153,8 +153,8 @@ void CApplicationDlg::ShowFromTray() {
   activateWindow();
 }
 
-QMenu* CApplicationDlg::BuildHelpMenu() {
-  auto* root = new QMenu;
+std::unique_ptr<QMenu> CApplicationDlg::BuildHelpMenu() {
+  auto root = std::make_unique<QMenu>();
   root->setObjectName(QStringLiteral("131"));
   QMenu* help = root->addMenu(TrKey("Help"));
   help->setObjectName(QStringLiteral("131.0"));
@@ -171,12 +171,12 @@ QMenu* CApplicationDlg::BuildHelpMenu() {
       help->addAction(QIcon(app_.SkinFile(app_.skin.icon)), TrKey("About Application..."));
   about->setObjectName(QStringLiteral("about"));
   connect(about, &QAction::triggered, this, &CApplicationDlg::ShowAbout);
-  TranslateMenu(root);
+  TranslateMenu(root.get());
   return root;
 }
 
-QMenu* CApplicationDlg::BuildTrayMenu() {
-  auto* root = new QMenu;
+std::unique_ptr<QMenu> CApplicationDlg::BuildTrayMenu() {
+  auto root = std::make_unique<QMenu>();
   root->setObjectName(QStringLiteral("132"));
   QAction* show = root->addAction(TrKey("Show Utility"));
   show->setObjectName(QStringLiteral("32781"));
@@ -184,7 +184,7 @@ QMenu* CApplicationDlg::BuildTrayMenu() {
   QAction* exit = root->addAction(TrKey("Exit"));
   exit->setObjectName(QStringLiteral("32782"));
   connect(exit, &QAction::triggered, this, &QDialog::accept);
-  TranslateMenu(root);
+  TranslateMenu(root.get());
   return root;
 }
 
@@ -208,7 +208,7 @@ void CApplicationDlg::OpenHelpAddress(const char* urlKey) {
 }
 
 void CApplicationDlg::ShowHelpMenu() {
-  std::unique_ptr<QMenu> root(BuildHelpMenu());
+  const std::unique_ptr<QMenu> root = BuildHelpMenu();
   raise();
   activateWindow();
   QMenu* help = root->actions().front()->menu();

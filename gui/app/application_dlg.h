@@ -52,7 +52,6 @@ class CApplicationDlg : public CTDialog {
 
   CMenuDlg* Menu() const { return menu_; }
   CChildDlg* Container() const { return container_; }
-  QSystemTrayIcon* TrayIcon() const { return tray_.get(); }
   bool HasTray() const { return tray_ != nullptr; }
 
   // The minimise button: to the notification area, or minimised without one.
@@ -60,9 +59,9 @@ class CApplicationDlg : public CTDialog {
   // Double-click on the tray icon, or "Show Utility".
   void ShowFromTray();
   // The help menu as the help button shows it (translated): the four help
-  // addresses and the about box. Owned by the caller.
-  QMenu* BuildHelpMenu();
-  QMenu* BuildTrayMenu();
+  // addresses and the about box.
+  std::unique_ptr<QMenu> BuildHelpMenu();
+  std::unique_ptr<QMenu> BuildTrayMenu();
   void OpenHelpAddress(const char* urlKey);
 
  protected:

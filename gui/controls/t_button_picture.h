@@ -34,8 +34,6 @@ class CTButtonPicture : public QAbstractButton {
   void SetDisabledTextColour(const QColor& colour);
   void SetFontSpec(const QString& face, int weight, int height);
   void SetPlacement(int placement, int offset = 0);
-  int Placement() const { return placement_; }
-  int PlacementOffset() const { return offset_; }
   void SetSelected(bool selected);
   bool IsSelected() const { return selected_; }
 

@@ -18,13 +18,10 @@ class CTDialog : public QDialog {
   // Loads the picture (BMP, JPEG, GIF or PNG); an empty path keeps the current
   // one, a file that cannot be loaded leaves no picture.
   void SetBackgroundImage(const QString& path);
-  bool HasBackgroundImage() const { return !background_.isNull(); }
 
   void SetFillBackground(bool fill);
   void SetBackgroundColour(const QColor& colour);
-  QColor BackgroundColour() const { return backgroundColour_; }
   void SetDragToMove(bool drag) { dragToMove_ = drag; }
-  bool DragToMove() const { return dragToMove_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

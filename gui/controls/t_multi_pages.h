@@ -34,7 +34,6 @@ class CTMultiPages : public QWidget {
   // The labels shown (page numbers, -1 for "...") and their rectangles.
   const std::vector<int>& Labels() const { return labels_; }
   const std::vector<QRect>& ButtonRects() const { return rects_; }
-  int HoveredButton() const { return hovered_; }
 
  signals:
   void pageChosen(int notifyId, int page);

@@ -16,7 +16,6 @@ class CTStatic : public QLabel {
   void SetStaticStyle(const QString& face, int weight, int height, const QColor& textColour,
                       const QColor& backgroundColour);
   void SetTextColour(const QColor& colour);
-  QColor TextColour() const { return textColour_; }
   void SetTransparent(bool transparent);
 
  private:

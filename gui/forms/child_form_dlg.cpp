@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
@@ -48,13 +47,6 @@ QLineEdit* CChildFormDlg::AddEdit(int id, int maxLength, Input input, const QRec
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
   }
   return edit;
-}
-
-QRadioButton* CChildFormDlg::AddRadioButton(int id, const char* key, const QRect& geometry) {
-  auto* button = new QRadioButton(TrKey(key), this);
-  button->setObjectName(ControlName(id));
-  button->setGeometry(geometry);
-  return button;
 }
 
 CTStatic* CChildFormDlg::AddNote(const QRect& geometry) {

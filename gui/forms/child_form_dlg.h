@@ -17,7 +17,6 @@ struct CApplicationApp;
 class CTStatic;
 class QComboBox;
 class QLineEdit;
-class QRadioButton;
 
 class CChildFormDlg : public CTDialog {
   Q_OBJECT
@@ -33,7 +32,6 @@ class CChildFormDlg : public CTDialog {
   QComboBox* AddList(int id, const QRect& geometry);
   enum class Input { kAnyText, kDigits };
   QLineEdit* AddEdit(int id, int maxLength, Input input, const QRect& geometry);
-  QRadioButton* AddRadioButton(int id, const char* key, const QRect& geometry);
   // A note beside a field, smaller and in a warning colour, on up to two
   // lines; hidden until it has a text.
   CTStatic* AddNote(const QRect& geometry);

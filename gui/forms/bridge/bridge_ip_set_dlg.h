@@ -30,7 +30,6 @@ class CBridgeIPSetDlg : public CChildFormDlg {
   // `block` is the new IP block.
   bool Next(const IpBytes& currentIp, std::span<const std::string> storedIps, IpBlock& block);
 
-  CTStatic* TopTip() const { return topTip_; }
   CTIpAddressCtrl* Address(Field field) const { return fields_[field]; }
 
  private:

@@ -45,13 +45,11 @@ class CBridgeSearcgAPDlg : public CChildFormDlg {
 
   // The ticked access point; none while no row is ticked.
   std::optional<ScanEntry> TickedAccessPoint() const;
-  int SortKey() const { return sortKey_; }
   bool SortAscending() const { return ascending_; }
 
   CGridCtrl* Grid() const { return grid_; }
   CTButtonPicture* ScanButton() const { return scanButton_; }
   CTPicture* Animation() const { return animation_; }
-  CTStatic* ScanningText() const { return scanningText_; }
   // Over the empty list after a scan that found nothing.
   CGridNote* Note() const { return note_; }
 

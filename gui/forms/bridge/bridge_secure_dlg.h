@@ -39,7 +39,6 @@ class CBridgeSecureDlg : public CChildFormDlg {
   // What the fields hold now.
   BridgeLinkValues Values() const;
 
-  CTStatic* Heading() const { return heading_; }
   CTStatic* Message() const { return message_; }
   QLineEdit* Ssid() const { return ssid_; }
   QComboBox* Channel() const { return channel_; }

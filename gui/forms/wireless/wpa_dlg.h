@@ -27,7 +27,6 @@ class CWpaDlg : public CChildFormDlg {
   QLineEdit* Key() const { return key_; }
   QLineEdit* KeyInterval() const { return keyInterval_; }
   // The note beside the cipher list.
-  CTStatic* CipherNote() const { return cipherNote_; }
 
  private:
   QComboBox* cipher_;

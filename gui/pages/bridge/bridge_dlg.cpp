@@ -32,8 +32,6 @@ constexpr ListColumn kBridgeColumns[] = {
 };
 }  // namespace
 
-ListColumns BridgeColumns() { return kBridgeColumns; }
-
 CBridgeDlg::CBridgeDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent)
     : CListPageDlg(app, services, kBridgePage, 1019, kBridgeColumns, kIpColumn, parent) {
   setObjectName(QStringLiteral("CBridgeDlg"));

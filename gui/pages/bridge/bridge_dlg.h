@@ -35,6 +35,3 @@ class CBridgeDlg : public CListPageDlg {
 
   QTimer reload_;
 };
-
-// The Bridge page's columns, in grid order.
-ListColumns BridgeColumns();

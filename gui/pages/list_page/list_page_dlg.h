@@ -80,7 +80,6 @@ class CListPageDlg : public CTDialog, public CContainerPage {
   CTMultiPages* Paging() const { return paging_; }
   CTStatic* CountText() const { return count_; }
   CTButtonPicture* ExportButton() const { return export_; }
-  ListColumns Columns() const { return columns_; }
 
   // Export: asks for a file and writes the whole list to it; a message box
   // says where it went, or why it could not be written.

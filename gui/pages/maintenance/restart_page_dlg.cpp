@@ -46,9 +46,6 @@ constexpr ListColumn kRestoreColumns[] = {
 };
 }  // namespace
 
-ListColumns RebootColumns() { return kRebootColumns; }
-ListColumns RestoreColumns() { return kRestoreColumns; }
-
 CRestartPageDlg::CRestartPageDlg(const CApplicationApp& app, CPageServices& services, int pageId,
                                  int gridId, ListColumns columns, const Kind& kind, QWidget* parent)
     : CDeviceCommandPageDlg(app, services, pageId, gridId, columns, kIpColumn, parent),

@@ -103,7 +103,3 @@ class CRestoreDlg final : public CRestartPageDlg {
  public:
   CRestoreDlg(const CApplicationApp& app, CPageServices& services, QWidget* parent);
 };
-
-// The pages' columns, in grid order.
-ListColumns RebootColumns();
-ListColumns RestoreColumns();

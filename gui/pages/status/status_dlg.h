@@ -69,9 +69,6 @@ class CStatusDlg : public CListPageDlg {
   void WaitForSenders();
 
   CTButtonPicture* SearchButton() const { return searchButton_; }
-  CTButtonPicture* SetIpButton() const { return setIpButton_; }
-  CTButtonPicture* SetBridgeButton() const { return setBridgeButton_; }
-  CTButtonPicture* RvSyncButton() const { return rvSyncButton_; }
   CTPicture* Animation() const { return animation_; }
   // The note over an empty list after a search; hidden otherwise.
   CGridNote* Note() const { return note_; }
