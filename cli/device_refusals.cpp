@@ -1,5 +1,6 @@
 #include "cli/device_refusals.h"
 
+#include "model/device_model.h"
 #include "model/device_text.h"
 
 std::string MissingSwitchNote(const ap_info_stu& device, DeviceSwitch which) {
@@ -7,7 +8,7 @@ std::string MissingSwitchNote(const ap_info_stu& device, DeviceSwitch which) {
   if (which == DeviceSwitch::kRvSync) {
     return "model " + ModelText(device.ap_type) + " has no RV-SYNC switch, nothing sent";
   }
-  if (!HasTransparentBridgeSwitch(device.ap_type)) {
+  if (!DeviceModelOf(device.ap_type).HasTransparentBridgeSwitch()) {
     return "model " + ModelText(device.ap_type) + " has no transparent bridge switch, nothing sent";
   }
   return "no transparent bridge switch in " + WorkModeText(device.work_mode) +

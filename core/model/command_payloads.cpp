@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/device_model.h"
 #include "model/record_text.h"
 #include "model/text_area.h"
 #include "util/text_encoding.h"
@@ -119,8 +120,6 @@ CommandPayload SetNamePayload(std::string_view localName) {
   return payload;
 }
 
-bool HasLongVlanBlock(uint16_t apType) { return apType == 10 || apType == 11; }
-
 CommandPayload SetVlanPayload(const ap_info_stu& device, bool alsoSetsIp) {
   return SetVlanPayload(VlanSectionOf(device), device.ap_type, alsoSetsIp);
 }
@@ -132,9 +131,10 @@ VlanSection VlanSectionOf(const ap_info_stu& device) {
 }
 
 CommandPayload SetVlanPayload(const VlanSection& section, uint16_t apType, bool alsoSetsIp) {
-  CommandPayload payload(section.begin(),
-                         section.begin() + (HasLongVlanBlock(apType) ? kSetVlanLongPayloadSize
-                                                                     : kSetVlanShortPayloadSize));
+  CommandPayload payload(
+      section.begin(),
+      section.begin() + (DeviceModelOf(apType).HasLongVlanBlock() ? kSetVlanLongPayloadSize
+                                                                  : kSetVlanShortPayloadSize));
   payload[kVlanRestartFlagAt] = alsoSetsIp ? 1 : 0;
   return payload;
 }

@@ -75,10 +75,10 @@ CommandPayload SetRebootSchedulePayload(const RebootSchedule& schedule);
 CommandPayload SetBridgePayload(const ap_info_stu& device, const IpBlock& ip);
 // The name converted for the device, cut to 32 bytes at a character boundary.
 CommandPayload SetNamePayload(std::string_view localName);
-// Record 756..765, or 756..777 for the models with the long block (ap_type 10
-// and 11); byte 8 is the restart flag: 1 when the same save also sends set_ip.
+// Record 756..765, or 756..777 for the models with the long block (their
+// LAN ports' VLANs, device_model.h); byte 8 is the restart flag: 1 when the
+// same save also sends set_ip.
 CommandPayload SetVlanPayload(const ap_info_stu& device, bool alsoSetsIp);
-bool HasLongVlanBlock(uint16_t apType);
 // The whole VLAN section, record 756..777, whatever the model; set_vlan
 // carries its first 10 or all 22 bytes by the model.
 using VlanSection = std::array<uint8_t, kSetVlanLongPayloadSize>;

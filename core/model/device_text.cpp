@@ -5,20 +5,9 @@
 
 #include "i18n/language.h"
 #include "i18n/text_key.h"
+#include "model/device_model.h"
 
 namespace {
-
-struct ModelName {
-  uint16_t code;
-  const char* name;
-};
-
-constexpr ModelName kModels[] = {
-    {1, "KT100"},  {2, "KT200"},  {3, "KT300"},   {4, "KT400"},   {5, "KT500"},   {6, "KT600"},
-    {7, "KT700"},  {8, "KT800"},  {9, "KT900"},   {10, "KT1000"}, {11, "KT1100"}, {257, "LM10"},
-    {258, "LM20"}, {259, "LM30"}, {260, "LM40"},  {261, "LM50"},  {262, "LM60"},  {263, "LM70"},
-    {264, "LM80"}, {265, "LM90"}, {266, "LM100"}, {267, "LM110"},
-};
 
 std::string Translated(const char* key) { return TranslateText(key); }
 
@@ -72,42 +61,12 @@ bool ScanHexByte(std::string_view text, std::size_t& pos, uint8_t& value) {
 
 }  // namespace
 
-std::string ModelText(uint16_t code) {
-  for (const ModelName& model : kModels) {
-    if (model.code == code) return model.name;
-  }
-  return kModels[0].name;
-}
+std::string ModelText(uint16_t code) { return DeviceModelOf(code).name; }
 
-uint16_t ModelCode(std::string_view name) {
-  for (const ModelName& model : kModels) {
-    if (name == model.name) return model.code;
-  }
-  return kModels[0].code;
-}
-
-bool IsStrictNameModel(uint16_t code) { return code == 4 || code == 261; }
-
-bool HasTdmaSwitch(uint16_t code) {
-  switch (code) {
-    case 6:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 265:
-    case 266:
-    case 267:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool HasTransparentBridgeSwitch(uint16_t code) { return !IsStrictNameModel(code); }
+uint16_t ModelCode(std::string_view name) { return DeviceModelNamed(name).code; }
 
 bool CanSetTransparentBridge(uint16_t model, int workMode) {
-  return HasTransparentBridgeSwitch(model) && (workMode < 4 || workMode > 7);
+  return DeviceModelOf(model).HasTransparentBridgeSwitch() && (workMode < 4 || workMode > 7);
 }
 
 std::string StatusText(int code) {
@@ -175,7 +134,7 @@ std::string ModeSwitchText(int position) {
 }
 
 std::string TdmaText(uint16_t model, int on) {
-  if (!HasTdmaSwitch(model)) return kNotApplicableText;
+  if (!DeviceModelOf(model).tdmaSwitch) return kNotApplicableText;
   return OnOffText(on);
 }
 

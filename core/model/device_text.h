@@ -31,11 +31,6 @@ inline constexpr uint8_t kWorkModeWisp = 6;
 
 std::string ModelText(uint16_t code);
 uint16_t ModelCode(std::string_view name);
-
-// Model groups that change behaviour.
-bool IsStrictNameModel(uint16_t code);
-bool HasTdmaSwitch(uint16_t code);
-bool HasTransparentBridgeSwitch(uint16_t code);
 // Whether the device's transparent bridge can be switched: its model has the
 // switch and its operation mode is not one of 4 to 7, which have none.
 bool CanSetTransparentBridge(uint16_t model, int workMode);

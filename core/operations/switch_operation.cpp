@@ -1,6 +1,7 @@
 #include "operations/switch_operation.h"
 
 #include "model/command_payloads.h"
+#include "model/device_model.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
 
@@ -11,7 +12,7 @@ uint16_t SwitchMessageType(DeviceSwitch which) {
 bool CanSetSwitch(const ap_info_stu& device, DeviceSwitch which) {
   return which == DeviceSwitch::kTransparentBridge
              ? CanSetTransparentBridge(device.ap_type, device.work_mode)
-             : HasTdmaSwitch(device.ap_type);
+             : DeviceModelOf(device.ap_type).tdmaSwitch;
 }
 
 std::vector<bool> SendSwitch(CDeviceEngine& engine, const std::vector<DeviceTarget>& devices,

@@ -25,6 +25,7 @@
 #include "controls/t_multi_pages.h"
 #include "controls/t_static.h"
 #include "message_log.h"
+#include "model/device_model.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "page_test_bed.h"
@@ -349,7 +350,7 @@ class TestListPage : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     CGridCtrl& grid = *page->Grid();
     int row = 1;
-    while (IsStrictNameModel(ModelCode(grid.GetItemText(row, 3).toStdString())) != strict) ++row;
+    while (DeviceModelNamed(grid.GetItemText(row, 3).toStdString()).strictNames != strict) ++row;
     const QString old = grid.GetItemText(row, 2);
 
     grid.ClickCell(row, 2);

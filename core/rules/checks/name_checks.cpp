@@ -1,6 +1,6 @@
 #include "rules/checks/name_checks.h"
 
-#include "model/device_text.h"
+#include "model/device_model.h"
 #include "rules/checks/text_rules.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr NameMessages kDeviceNameMessages = {
 CheckResult CheckName(std::u16string_view name, uint16_t apType, const NameMessages& messages,
                       FormField field) {
   if (name.empty()) return CheckResult::Fail(messages.empty, MessageStyle::kWarning, field);
-  if (IsStrictNameModel(apType)) {
+  if (DeviceModelOf(apType).strictNames) {
     if (!IsStrictName(name)) {
       return CheckResult::Fail(messages.strictRule, MessageStyle::kWarning, field);
     }

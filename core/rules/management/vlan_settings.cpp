@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n/text_key.h"
+#include "model/device_model.h"
 #include "rules/checks/text_rules.h"
 #include "rules/checks/utf16_text.h"
 #include "rules/checks/value_checks.h"
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr uint8_t kWorkModeAp = 1;
-constexpr uint16_t kModelKt1000 = 10;
-constexpr uint16_t kModelKt1100 = 11;
 
 constexpr VlanRow kManageRow{VlanField::kManage, TextKey("Manage VLAN"), TextKey("VLAN"),
                              FormField::kVlanManage};
@@ -73,14 +72,15 @@ void SetId(ap_info_stu& device, VlanField field, uint16_t id) {
 }  // namespace
 
 std::vector<VlanRow> VlanRowsFor(uint16_t apType) {
-  switch (apType) {
-    case kModelKt1000:
+  switch (DeviceModelOf(apType).vlanLans) {
+    case VlanLans::kThree:
       return {kManageRow, kWlanRow, kPvidRow, kLan2Row, kLan3Row, kLan4Row};
-    case kModelKt1100:
+    case VlanLans::kOne:
       return {kManageRow, kWlanRow, kPvidRow, kLanRow};
-    default:
-      return {kManageRow, kWlanRow};
+    case VlanLans::kNone:
+      break;
   }
+  return {kManageRow, kWlanRow};
 }
 
 bool ShowsVlanField(uint16_t apType, VlanField field) {

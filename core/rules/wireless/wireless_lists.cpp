@@ -5,6 +5,7 @@
 #include <string>
 
 #include "i18n/text_key.h"
+#include "model/device_model.h"
 
 namespace {
 
@@ -34,32 +35,15 @@ constexpr KeyedValue k50MHz{TextKey("50MHz"), 6};
 constexpr KeyedValue k60MHz{TextKey("60MHz"), 7};
 constexpr KeyedValue k80MHz{TextKey("80MHz"), 3};
 
-// KT600, KT800, KT900, LM90, LM100, LM110 offer the narrow bandwidths.
-bool HasNarrowBandwidths(uint16_t apType) {
-  switch (apType) {
-    case 6:
-    case 8:
-    case 9:
-    case 265:
-    case 266:
-    case 267:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsLeftOut(int channel, bool testCountry, uint16_t apType) {
   if (!testCountry) return (channel >= 52 && channel <= 64) || (channel >= 100 && channel <= 144);
-  if (!IsElevenAcModel(apType)) return false;
+  if (!DeviceModelOf(apType).elevenAc) return false;
   return channel == 8 || channel == 179 || channel == 181 || channel == 188;
 }
 
 ChoiceEntry NumberEntry(int number, int value) { return {std::to_string(number), false, value}; }
 
 }  // namespace
-
-bool IsElevenAcModel(uint16_t apType) { return apType == 10 || apType == 11; }
 
 ChoiceList WirelessModeList(Band band, uint16_t apType, int current) {
   constexpr int kThirdEntry = 2;
@@ -71,7 +55,8 @@ ChoiceList WirelessModeList(Band band, uint16_t apType, int current) {
                      current, kThirdEntry);
   }
   ChoiceList list = KeyedList({{TextKey("11a"), 0}, {TextKey("11n"), 3}, {TextKey("11a/n"), 1}});
-  if (IsElevenAcModel(apType)) list.entries.push_back({TextKey("11ac"), true, kModeElevenAc});
+  if (DeviceModelOf(apType).elevenAc)
+    list.entries.push_back({TextKey("11ac"), true, kModeElevenAc});
   list.Select(current, kThirdEntry);
   return list;
 }
@@ -79,9 +64,9 @@ ChoiceList WirelessModeList(Band band, uint16_t apType, int current) {
 ChoiceList BandwidthList(Band band, uint16_t apType, int wirelessMode, int current) {
   ChoiceList list;
   if (band == Band::k5GHz) {
-    if (HasNarrowBandwidths(apType)) {
+    if (DeviceModelOf(apType).narrowBandwidths) {
       list = KeyedList({kAuto, k10MHz, k20MHz, k30MHz, k40MHz});
-    } else if (IsElevenAcModel(apType)) {
+    } else if (DeviceModelOf(apType).elevenAc) {
       list = wirelessMode == kModeElevenAc
                  ? KeyedList({kAuto, k10MHz, k20MHz, k30MHz, k40MHz, k50MHz, k60MHz, k80MHz})
                  : KeyedList({kAuto, k10MHz, k20MHz, k30MHz, k40MHz});

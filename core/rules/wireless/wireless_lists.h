@@ -24,10 +24,6 @@ inline constexpr int kExtensionBelow = 0;  // primary channel minus 4
 inline constexpr int kExtensionAbove = 1;  // primary channel plus 4
 inline constexpr int kNoExtension = 2;
 
-// KT1000 and KT1100: 11ac, the 50 to 80 MHz bandwidths and the Test
-// country's own channel rule.
-bool IsElevenAcModel(uint16_t apType);
-
 // 2.4 GHz: "11b", "11g", "11b/g", "11b/g/n"; 5 GHz: "11a", "11n", "11a/n",
 // and "11ac" on KT1000 and KT1100. An unknown mode selects the third entry.
 ChoiceList WirelessModeList(Band band, uint16_t apType, int current);
