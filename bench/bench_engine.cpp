@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/device_text.h"
 #include "protocol/device_engine.h"
 #include "protocol/udp_datagram_transport.h"
-#include "store/device_text.h"
 #include "store/sql_management.h"
 #include "tests/protocol/engine_fakes.h"
 #include "tests/util/temp_directory.h"

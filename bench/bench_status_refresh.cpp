@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/application_app.h"
 #include "app/shell_services.h"
 #include "bench/bench_require.h"
+#include "model/device_text.h"
 #include "pages/status/status_dlg.h"
 #include "protocol/device_engine.h"
-#include "store/device_text.h"
 #include "store/sql_management.h"
+#include "style/application_app.h"
 
 namespace {
 constexpr int kDevices = 10000;

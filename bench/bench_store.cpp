@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "bench/bench_require.h"
-#include "store/ap_info_stu.h"
+#include "model/ap_info_stu.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "store/sql_management.h"
 #include "store/sqlite_statement.h"
 

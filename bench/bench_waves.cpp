@@ -17,10 +17,10 @@
 #include <random>
 #include <vector>
 
+#include "model/ap_info_stu.h"
+#include "model/record_text.h"
 #include "operations/link_match.h"
 #include "operations/wave_plan.h"
-#include "store/ap_info_stu.h"
-#include "store/record_text.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
-#include "forms/bridge_rules/bridge_settings.h"
-#include "forms/bridge_rules/survey_list.h"
-#include "forms/rules/address_rules.h"
-#include "forms/rules/utf16_text.h"
 #include "i18n/language.h"
 #include "operations/bridge_operation.h"
 #include "operations/site_survey.h"
 #include "protocol/datagram.h"
+#include "rules/bridge/bridge_settings.h"
+#include "rules/bridge/survey_list.h"
+#include "rules/checks/address_rules.h"
+#include "rules/checks/utf16_text.h"
 #include "store/sql_management.h"
 #include "util/log.h"
 

@@ -4,9 +4,9 @@
 #include <iomanip>
 
 #include "cli/devicectl_resources.h"
+#include "model/device_text.h"
 #include "operations/reach_hints.h"
 #include "settings/app_settings.h"
-#include "store/device_text.h"
 #include "store/sql_management.h"
 
 namespace {

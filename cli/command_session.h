@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "operations/device_target.h"
+#include "model/ap_info_stu.h"
+#include "model/device_target.h"
 #include "protocol/device_engine.h"
-#include "store/ap_info_stu.h"
 
 class CSqlManagement;
 

@@ -6,15 +6,15 @@
 #include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "cli/device_refusals.h"
-#include "forms/rules/ip_checks.h"
-#include "forms/rules/name_checks.h"
-#include "forms/rules/short_range.h"
-#include "forms/rules/utf16_text.h"
+#include "model/device_text.h"
 #include "operations/ip_range_operation.h"
 #include "operations/rename_operation.h"
 #include "operations/switch_operation.h"
 #include "protocol/datagram.h"
-#include "store/device_text.h"
+#include "rules/checks/ip_checks.h"
+#include "rules/checks/name_checks.h"
+#include "rules/checks/short_range.h"
+#include "rules/checks/utf16_text.h"
 
 namespace {
 

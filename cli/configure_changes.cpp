@@ -6,11 +6,12 @@
 #include <set>
 
 #include "cli/terminal_text.h"
-#include "forms/wireless_rules/country_table.h"
-#include "forms/wireless_rules/wireless_lists.h"
-#include "protocol/command_payloads.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/command_payloads.h"
+#include "model/device_model.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "rules/wireless/country_table.h"
+#include "rules/wireless/wireless_lists.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ ap_info_stu AfterSave(const ap_info_stu& device, const ManagementConfiguration& 
   if (c.vlan) {
     // The model's part of the section only; byte 8 is the message's restart
     // flag, which no named field holds.
-    const std::size_t sent =
-        HasLongVlanBlock(device.ap_type) ? kSetVlanLongPayloadSize : kSetVlanShortPayloadSize;
+    const std::size_t sent = DeviceModelOf(device.ap_type).HasLongVlanBlock()
+                                 ? kSetVlanLongPayloadSize
+                                 : kSetVlanShortPayloadSize;
     std::memcpy(bytes + offsetof(ap_info_stu, vlan_en), c.vlan->data(), sent);
   }
   if (c.ip) {

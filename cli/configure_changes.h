@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cli/configure_options.h"
+#include "model/ap_info_stu.h"
 #include "operations/management_save.h"
-#include "store/ap_info_stu.h"
 
 struct FieldChange {
   std::string field;  // the ap_info column

@@ -9,6 +9,7 @@
 #include "cli/command_table.h"
 #include "cli/configure_changes.h"
 #include "cli/configure_options.h"
+#include "cli/configure_plan.h"
 #include "cli/save_sending.h"
 #include "protocol/datagram.h"
 #include "store/sql_management.h"

@@ -1,10 +1,6 @@
 #pragma once
-// devicectl configure: its options, read into what the user asked to change,
-// and the plan for one device: the device management dialog's four tabs
-// filled from the device's record with the options put in the way the
-// dialog's controls would take them, the values the dialog would not offer
-// refused, the tabs' checks run in the dialog's order, and what the dialog's
-// save would send.
+// devicectl configure: its options, read into what the user asked to change
+// (configure_plan.h makes the change of one device from them).
 //
 // Pure functions over plain values (the messages are English); any thread.
 
@@ -15,9 +11,8 @@
 #include <string>
 
 #include "cli/command_arguments.h"
-#include "forms/management_rules/reboot_schedule_settings.h"
-#include "forms/management_rules/vlan_settings.h"
-#include "operations/management_save.h"
+#include "rules/management/reboot_schedule_settings.h"
+#include "rules/management/vlan_settings.h"
 
 // The options that take a value, separated by blanks.
 extern const char kConfigureValueOptions[];
@@ -64,17 +59,3 @@ struct ConfigureOptions {
 // that is not one the option takes (bad usage).
 bool ParseConfigureOptions(const ParsedArguments& parsed, ConfigureOptions& options,
                            std::ostream& err);
-
-struct ConfigurePlan {
-  // Why nothing is sent: a value the dialog would not offer or a field it
-  // greys, or the first failing check's message. Empty when the save can go.
-  std::string failure;
-  // What the save sends; nothing changed when it has no changes.
-  ManagementConfiguration configuration;
-};
-
-// The plan for one device from its stored record; storedIps is what the
-// store's GetAllIps returned.
-ConfigurePlan PlanConfigure(const DeviceTarget& target, const ap_info_stu& device,
-                            const ConfigureOptions& options,
-                            std::span<const std::string> storedIps);

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <variant>
 
-#include "forms/bridge_rules/scan_security.h"
+#include "model/device_model.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "rules/bridge/scan_security.h"
 #include "store/device_columns.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "util/text_encoding.h"
 
 namespace {
@@ -95,7 +96,7 @@ std::string DeviceJson(const ap_info_stu& device, const DeviceJsonOptions& optio
       continue;
     }
     if (name == "tdmaEn_str") {
-      o.Text(name, EnglishSwitchText(HasTdmaSwitch(device.ap_type), device.tdmaEn));
+      o.Text(name, EnglishSwitchText(DeviceModelOf(device.ap_type).tdmaSwitch, device.tdmaEn));
       continue;
     }
     const DeviceColumnValue value = ColumnValue(column, device, device.ap_status);

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "hostnics/host_nics_info.h"
-#include "store/ap_info_stu.h"
-#include "store/scan_entry.h"
+#include "model/ap_info_stu.h"
+#include "model/host_nics_info.h"
+#include "model/scan_entry.h"
 
 // A JSON string literal; invalid UTF-8 is repaired first.
 std::string JsonString(std::string_view text);

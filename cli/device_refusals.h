@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "model/ap_info_stu.h"
 #include "operations/switch_operation.h"
-#include "store/ap_info_stu.h"
 
 // Why the switch is not sent to the device (its model, or for the
 // transparent bridge its operation mode, has none); empty when it may be.

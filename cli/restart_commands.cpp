@@ -5,8 +5,8 @@
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
+#include "model/device_text.h"
 #include "operations/restart_operation.h"
-#include "store/device_text.h"
 #include "store/sql_management.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "cli/last_search.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "operations/reach_hints.h"
 #include "protocol/device_engine.h"
 #include "store/device_list_csv.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "store/sql_management.h"
 
 namespace {

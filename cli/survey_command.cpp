@@ -5,11 +5,11 @@
 #include "cli/device_json.h"
 #include "cli/json_array.h"
 #include "cli/text_table.h"
-#include "forms/bridge_rules/scan_security.h"
-#include "forms/bridge_rules/survey_list.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "operations/site_survey.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "rules/bridge/scan_security.h"
+#include "rules/bridge/survey_list.h"
 
 namespace {
 

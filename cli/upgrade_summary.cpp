@@ -3,7 +3,7 @@
 #include "cli/device_json.h"
 #include "cli/json_array.h"
 #include "cli/text_table.h"
-#include "store/device_text.h"
+#include "model/device_text.h"
 
 std::string WaveResultText(const WaveDeviceOutcome& device) {
   switch (device.result) {

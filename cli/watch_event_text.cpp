@@ -4,8 +4,8 @@
 
 #include "cli/device_json.h"
 #include "cli/terminal_text.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 
 namespace {
 

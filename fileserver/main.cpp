@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
   UniqueFd stop(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!stop.Valid()) return Fail(std::string("cannot watch signals: ") + std::strerror(errno), 1);
 
-  Result<std::unique_ptr<TftpServer>> server = TftpServer::Create(
-      std::move(directory), config->addresses, config->port, Transfer::Timing{});
+  Result<std::unique_ptr<TftpServer>> server =
+      TftpServer::Create(std::move(directory), config->addresses, config->port, Transfer::Timing{});
   if (!server) return Fail(server.reason(), 1);
   if (caller) {
     if (const Status became = caller->Become(); !became) return Fail(became.reason(), 1);

@@ -72,15 +72,15 @@ Result<ServerConfig> LoadServerConfig(const std::filesystem::path& iniFile) {
   }
   if (value < kFirstUnprivilegedPort && value != kTftpPort) {
     return Status::Failure("Port " + port + " in " + iniFile.string() +
-                   " is refused: below 1024 only the TFTP port 69 is served");
+                           " is refused: below 1024 only the TFTP port 69 is served");
   }
   config.port = static_cast<uint16_t>(value);
 
   const std::string idle = ReadIniString(iniFile, "SERVER", "IdleSeconds", "300", kMaxValueChars);
   unsigned idleSeconds = 0;
   if (!ParseNumber(idle, 0, kMaxIdleSeconds, idleSeconds)) {
-    return Status::Failure("invalid IdleSeconds \"" + idle + "\" in " + iniFile.string() + " (0 to " +
-                   std::to_string(kMaxIdleSeconds) + ")");
+    return Status::Failure("invalid IdleSeconds \"" + idle + "\" in " + iniFile.string() +
+                           " (0 to " + std::to_string(kMaxIdleSeconds) + ")");
   }
   config.idleLimit = std::chrono::seconds(idleSeconds);
 

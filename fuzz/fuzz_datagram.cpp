@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "model/device_text.h"
 #include "protocol/datagram.h"
-#include "store/device_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostnics/adapter_scan.h"
-#include "hostnics/host_nics_info.h"
+#include "model/host_nics_info.h"
 
 #define HOSTNICS_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -3,7 +3,8 @@
 # then this script):
 #   scripts/test.sh [STEP...]      default: every step, in this order
 #
-#   format    clang-format over every tracked C++ file; fails in seconds
+#   format    clang-format over every tracked C++ file, and no include against
+#             the direction of the layers (check_layers.py); fails in seconds
 #   sanitize  the clang tree with ASan+UBSan (build-san/, preset "sanitize"):
 #             every test (unit, engine, FileServer, page tests on the offscreen
 #             platform, network tests in namespaces of their own) and the fuzz
@@ -41,6 +42,7 @@ configure() {
 
 step_format() {
   bash scripts/check_style.sh --format
+  python3 scripts/check_layers.py
 }
 
 step_sanitize() {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "model/record_text.h"
 #include "protocol/datagram.h"
 #include "sim/outbox.h"
 #include "sim/report_builder.h"
 #include "sim/site_survey.h"
-#include "store/record_text.h"
 
 namespace {
 

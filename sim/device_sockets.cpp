@@ -201,7 +201,6 @@ void DeviceSockets::Flush() {
         if (errno == EINTR) continue;
         // One bad datagram (e.g. a source address that is not local) must not
         // hold up the others.
-        ++sendErrors_;
         ++sent;
         continue;
       }

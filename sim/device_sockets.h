@@ -40,7 +40,6 @@ class DeviceSockets final : public Outbox {
 
   void Send(const Ipv4& from, const sockaddr_in& to, std::span<const uint8_t> datagram) override;
   void Flush();
-  uint64_t SendErrors() const { return sendErrors_; }
 
  private:
   struct Outgoing {
@@ -54,7 +53,6 @@ class DeviceSockets final : public Outbox {
   int commandFd_ = -1;
   uint32_t rate_ = 0;
   std::vector<Outgoing> queue_;
-  uint64_t sendErrors_ = 0;
   double budget_ = 0;
   int64_t lastRefillNs_ = 0;
 };

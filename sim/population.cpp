@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "model/record_text.h"
 #include "protocol/datagram.h"
 #include "sim/report_builder.h"
-#include "store/record_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <netinet/in.h>
 
-#include "store/ap_info_stu.h"
+#include "model/ap_info_stu.h"
 
 using SimClock = std::chrono::steady_clock;
 using Ipv4 = std::array<uint8_t, 4>;

@@ -6,12 +6,12 @@
 #include <sstream>
 #include <utility>
 
+#include "model/record_text.h"
 #include "protocol/datagram.h"
 #include "sim/device_commands.h"
 #include "sim/outbox.h"
 #include "sim/population.h"
 #include "sim/report_builder.h"
-#include "store/record_text.h"
 
 namespace {
 

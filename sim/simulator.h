@@ -89,7 +89,6 @@ class Simulator final : private DeviceActions {
   // returns the one-line answer. Sets `quit` for "quit".
   std::string Control(const std::string& line, bool& quit);
 
-  CommandHandlers& Handlers() { return handlers_; }
   const std::vector<SimDevice>& Devices() const { return devices_; }
   const SimulatorStats& Stats() const { return stats_; }
   // Lines to print, collected when logging is on; the caller empties it.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "model/record_text.h"
 #include "sim/report_builder.h"
-#include "store/record_text.h"
 
 namespace {
 

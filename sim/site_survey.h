@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "model/scan_entry.h"
 #include "sim/sim_device.h"
-#include "store/scan_entry.h"
 
 inline constexpr std::size_t kSurveyEntriesPerPage = 32;
 // A page count travels in one byte.

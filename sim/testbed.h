@@ -34,7 +34,6 @@ class TestNetwork {
   bool EnterProgramSide(std::string& error);
   void LeaveProgramSide();
 
-  const std::string& ProgramNamespace() const { return programNs_; }
   const std::string& DeviceNamespace() const { return deviceNs_; }
   // The value for HOSTNICS_INCLUDE: the program's ends of the veth pairs.
   const std::string& Include() const { return include_; }
@@ -70,7 +69,6 @@ class DevsimProcess {
   std::vector<std::string> TakeLog();
   // Asks "quit" and waits; kills after a second.
   void Stop();
-  pid_t Pid() const { return pid_; }
 
  private:
   bool ReadLine(std::string& line, std::chrono::milliseconds timeout);

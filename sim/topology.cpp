@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "store/record_text.h"
+#include "model/record_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "store/ap_info_stu.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/ap_info_stu.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 
 inline ap_info_stu SampleWirelessDevice(uint8_t rfType = 0, uint16_t apType = 1, uint8_t mode = 4,
                                         uint8_t bandwidth = 1) {

@@ -1,4 +1,4 @@
-#include "forms/rules/address_rules.h"
+#include "rules/checks/address_rules.h"
 
 #include <gtest/gtest.h>
 

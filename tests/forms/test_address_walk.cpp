@@ -1,7 +1,7 @@
-#include "forms/rules/address_walk.h"
+#include "rules/checks/address_walk.h"
 
-#include "forms/rules/address_rules.h"
-#include "forms/rules/short_range.h"
+#include "rules/checks/address_rules.h"
+#include "rules/checks/short_range.h"
 
 #include <gtest/gtest.h>
 

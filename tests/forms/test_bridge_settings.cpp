@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "forms/bridge_rules/bridge_settings.h"
-#include "forms/bridge_rules/scan_security.h"
-#include "forms/bridge_rules/survey_list.h"
-#include "store/record_text.h"
+#include "model/record_text.h"
+#include "rules/bridge/bridge_settings.h"
+#include "rules/bridge/scan_security.h"
+#include "rules/bridge/survey_list.h"
 #include "tests/forms/sample_wireless_device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/wireless_rules/country_table.h"
+#include "rules/wireless/country_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "forms/rules/ip_checks.h"
+#include "rules/checks/ip_checks.h"
 
-#include "forms/rules/address_rules.h"
+#include "rules/checks/address_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/management_rules/management_form.h"
+#include "rules/management/management_form.h"
 #include "tests/forms/sample_management_device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/rules/name_checks.h"
+#include "rules/checks/name_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "forms/rules/security_checks.h"
+#include "rules/checks/security_checks.h"
 
 #include <gtest/gtest.h>
 

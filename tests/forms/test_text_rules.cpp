@@ -1,10 +1,10 @@
-#include "forms/rules/text_rules.h"
+#include "rules/checks/text_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "forms/rules/utf16_text.h"
+#include "rules/checks/utf16_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "forms/rules/value_checks.h"
+#include "rules/checks/value_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "forms/wireless_rules/control_states.h"
-#include "forms/wireless_rules/device_values.h"
-#include "forms/wireless_rules/radio_choices.h"
-#include "forms/wireless_rules/wireless_lists.h"
+#include "rules/wireless/control_states.h"
+#include "rules/wireless/device_values.h"
+#include "rules/wireless/radio_choices.h"
+#include "rules/wireless/wireless_lists.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "forms/wireless_rules/wireless_settings.h"
+#include "rules/wireless/wireless_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "forms/wireless_rules/country_table.h"
-#include "store/record_text.h"
+#include "model/record_text.h"
+#include "rules/wireless/country_table.h"
 #include "tests/forms/sample_wireless_device.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "i18n/language.h"
+#include "model/record_text.h"
 #include "settings/app_settings.h"
 #include "settings/setting_reader.h"
-#include "settings/skin_paths.h"
-#include "store/record_text.h"
+#include "style/skin_paths.h"
 
 namespace {
 const std::string kResources = SOURCE_DIR "/resources/";

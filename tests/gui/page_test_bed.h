@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application_app.h"
 #include "recording_services.h"
+#include "style/application_app.h"
 #include "tests/protocol/engine_fixture.h"
 
 class PageTestBed {

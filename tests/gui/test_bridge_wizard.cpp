@@ -24,12 +24,12 @@
 #include "forms/bridge/bridge_ip_set_dlg.h"
 #include "forms/bridge/bridge_searcg_ap_dlg.h"
 #include "forms/bridge/bridge_secure_dlg.h"
-#include "forms/bridge_rules/survey_list.h"
 #include "forms/wireless/choice_combo.h"
 #include "message_log.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/bridge/bridge_dlg.h"
-#include "store/record_text.h"
+#include "rules/bridge/survey_list.h"
 
 namespace {
 using namespace std::chrono_literals;

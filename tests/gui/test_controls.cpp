@@ -22,7 +22,7 @@
 #include "controls/t_picture.h"
 #include "controls/text_placement.h"
 #include "message_log.h"
-#include "settings/skin_paths.h"
+#include "style/skin_paths.h"
 
 namespace {
 QString SkinFile(const char* name) {

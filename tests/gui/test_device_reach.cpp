@@ -12,10 +12,10 @@
 #include "controls/grid/grid_note.h"
 #include "message_log.h"
 #include "modal_watcher.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
-#include "store/record_text.h"
 
 namespace {
 

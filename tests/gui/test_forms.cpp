@@ -8,14 +8,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/application_app.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "controls/t_static.h"
 #include "forms/ip_settings/ip_set_multi_dlg.h"
 #include "forms/switches/switch_set_multi_dlg.h"
-#include "i18n/window_translation.h"
 #include "message_log.h"
+#include "style/application_app.h"
+#include "translation/window_translation.h"
 
 namespace {
 IpBytes Ip(const char* text) { return ParseIpText(text); }

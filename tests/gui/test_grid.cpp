@@ -16,7 +16,7 @@
 #include "controls/grid/grid_ctrl.h"
 #include "settings/app_settings.h"
 #include "settings/setting_reader.h"
-#include "settings/style_helpers.h"
+#include "style/style_helpers.h"
 
 namespace {
 QString SkinFile(const char* name) {

@@ -16,9 +16,9 @@
 #include "controls/t_edit.h"
 #include "i18n/language.h"
 #include "message_log.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
-#include "store/record_text.h"
 
 namespace {
 

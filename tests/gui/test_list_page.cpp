@@ -18,7 +18,6 @@
 
 #include "app/child_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "app/shell_services.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
@@ -26,10 +25,12 @@
 #include "controls/t_multi_pages.h"
 #include "controls/t_static.h"
 #include "message_log.h"
+#include "model/device_model.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
+#include "pages/page_ids.h"
 #include "pages/status/status_dlg.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "store/sql_management.h"
 #include "tests/util/recording_log_sink.h"
 
@@ -349,7 +350,7 @@ class TestListPage : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     CGridCtrl& grid = *page->Grid();
     int row = 1;
-    while (IsStrictNameModel(ModelCode(grid.GetItemText(row, 3).toStdString())) != strict) ++row;
+    while (DeviceModelNamed(grid.GetItemText(row, 3).toStdString()).strictNames != strict) ++row;
     const QString old = grid.GetItemText(row, 2);
 
     grid.ClickCell(row, 2);

@@ -22,9 +22,9 @@
 #include "forms/management/vlan_dlg.h"
 #include "forms/wireless/wireless_set_dlg.h"
 #include "message_log.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/management/management_dlg.h"
-#include "store/record_text.h"
 
 namespace {
 

@@ -25,22 +25,22 @@
 #include <map>
 
 #include "app/address_opener.h"
-#include "app/application_app.h"
 #include "app/application_dlg.h"
-#include "app/container_page.h"
 #include "app/install_help_dlg.h"
 #include "app/menu_dlg.h"
 #include "app/page_factory.h"
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
 #include "message_log.h"
 #include "page_test_bed.h"
+#include "pages/container_page.h"
+#include "pages/page_ids.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
+#include "style/application_app.h"
+#include "style/wait_dialog.h"
 #include "util/single_instance.h"
-#include "util/wait_dialog.h"
 
 namespace {
 

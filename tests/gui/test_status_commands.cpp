@@ -21,9 +21,9 @@
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "message_log.h"
 #include "modal_watcher.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/status/status_dlg.h"
-#include "store/record_text.h"
 
 namespace {
 constexpr int kTransparentBridgeColumn = 10;

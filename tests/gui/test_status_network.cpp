@@ -11,15 +11,15 @@
 #include <fstream>
 #include <memory>
 
-#include "app/application_app.h"
 #include "controls/grid/grid_ctrl.h"
 #include "pages/status/status_dlg.h"
 #include "protocol/device_engine.h"
 #include "recording_services.h"
-#include "settings/skin_paths.h"
 #include "sim/population.h"
 #include "sim/testbed.h"
 #include "store/sql_management.h"
+#include "style/application_app.h"
+#include "style/skin_paths.h"
 #include "tests/util/temp_directory.h"
 
 namespace {

@@ -8,16 +8,16 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
 #include "controls/t_edit.h"
 #include "controls/t_multi_pages.h"
 #include "controls/t_picture.h"
 #include "controls/t_static.h"
+#include "model/record_text.h"
 #include "page_test_bed.h"
+#include "pages/page_ids.h"
 #include "pages/status/status_dlg.h"
-#include "store/record_text.h"
 
 namespace {
 constexpr int kMacColumn = 5;

@@ -15,15 +15,15 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "controls/message_box.h"
 #include "controls/t_dialog.h"
-#include "forms/bridge_rules/bridge_settings.h"
 #include "i18n/language.h"
-#include "i18n/qt_translations.h"
-#include "i18n/window_translation.h"
-#include "store/device_text.h"
+#include "model/device_text.h"
+#include "rules/bridge/bridge_settings.h"
+#include "style/application_app.h"
+#include "translation/qt_translations.h"
+#include "translation/window_translation.h"
 #include "util/ini_file.h"
 
 namespace {
@@ -173,8 +173,7 @@ class TestTranslation : public QObject {
         "\\\\.)*\")+)\\s*\\)"));
     const QRegularExpression literal(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList keys;
-    for (const char* folder : {"app", "pages", "forms", "controls", "util", "i18n", "settings",
-                               "operations", "store", "protocol", "cli"}) {
+    for (const char* folder : {"core", "gui", "cli"}) {
       QDirIterator files(QStringLiteral(SOURCE_DIR "/") + QLatin1String(folder),
                          {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                          QDirIterator::Subdirectories);

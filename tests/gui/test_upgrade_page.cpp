@@ -22,14 +22,14 @@
 #include "controls/t_edit.h"
 #include "controls/t_static.h"
 #include "message_log.h"
+#include "model/command_payloads.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "operations/file_server.h"
 #include "page_test_bed.h"
 #include "pages/list_page/device_search_run.h"
 #include "pages/maintenance/upgrade_config_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
-#include "protocol/command_payloads.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -11,15 +11,15 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/application_app.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "controls/t_static.h"
 #include "forms/wireless/wep_dlg.h"
 #include "forms/wireless/wireless_set_dlg.h"
 #include "forms/wireless/wpa_dlg.h"
 #include "message_log.h"
-#include "protocol/command_payloads.h"
-#include "store/record_text.h"
+#include "model/command_payloads.h"
+#include "model/record_text.h"
+#include "style/application_app.h"
 #include "tests/forms/sample_wireless_device.h"
 
 namespace {

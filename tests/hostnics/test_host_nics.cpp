@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hostnics/adapter_scan.h"
-#include "hostnics/host_nics_info.h"
+#include "model/host_nics_info.h"
 #include "tests/util/temp_directory.h"
 
 namespace fs = std::filesystem;

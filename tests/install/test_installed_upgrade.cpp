@@ -22,9 +22,9 @@
 #include <functional>
 #include <thread>
 
+#include "model/device_text.h"
 #include "sim/population.h"
 #include "sim/testbed.h"
-#include "store/device_text.h"
 #include "tests/util/temp_directory.h"
 #include "util/process_identity.h"
 

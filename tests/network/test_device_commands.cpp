@@ -16,12 +16,12 @@
 #include <regex>
 #include <thread>
 
+#include "model/command_payloads.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "network_fixture.h"
-#include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
 #include "sim/site_survey.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 
 namespace {
 

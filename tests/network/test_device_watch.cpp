@@ -12,13 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#include "model/command_payloads.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "network_fixture.h"
 #include "operations/device_metrics.h"
 #include "operations/device_watch.h"
-#include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "tests/operations/exposition_reader.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "model/record_text.h"
 #include "network_fixture.h"
 #include "sim/topology.h"
-#include "store/record_text.h"
 
 namespace {
 

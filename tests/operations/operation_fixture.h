@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "operations/device_target.h"
+#include "model/device_target.h"
 #include "tests/protocol/engine_fixture.h"
 
 class OperationFixture : public EngineFixture {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "operations/backup_file.h"
 #include "operations/configuration_backup.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
 #include "tests/forms/sample_management_device.h"
 #include "tests/util/temp_directory.h"
 

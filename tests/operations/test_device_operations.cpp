@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "forms/rules/address_walk.h"
+#include "model/command_payloads.h"
 #include "operations/ip_range_operation.h"
 #include "operations/restart_operation.h"
 #include "operations/site_survey.h"
-#include "protocol/command_payloads.h"
+#include "rules/checks/address_walk.h"
 #include "tests/operations/operation_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "model/command_payloads.h"
 #include "operations/file_server.h"
 #include "operations/upgrade_operation.h"
-#include "protocol/command_payloads.h"
 #include "tests/operations/operation_fixture.h"
 #include "tests/util/temp_directory.h"
 #include "util/ini_file.h"

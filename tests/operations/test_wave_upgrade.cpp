@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "model/command_payloads.h"
 #include "operations/file_server.h"
-#include "protocol/command_payloads.h"
 #include "tests/operations/operation_fixture.h"
 #include "tests/util/temp_directory.h"
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "hostnics/host_nics_info.h"
+#include "model/ap_info_stu.h"
+#include "model/device_text.h"
+#include "model/host_nics_info.h"
 #include "protocol/adapter_source.h"
 #include "protocol/datagram.h"
 #include "protocol/datagram_transport.h"
 #include "protocol/engine_clock.h"
-#include "store/ap_info_stu.h"
-#include "store/device_text.h"
 
 inline sockaddr_in Address(const std::string& ip, uint16_t port = 9788) {
   sockaddr_in address{};

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "protocol/command_payloads.h"
+#include "model/command_payloads.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <set>
 
+#include "model/command_payloads.h"
+#include "model/scan_entry.h"
 #include "operations/management_save.h"
-#include "protocol/command_payloads.h"
 #include "protocol/datagram.h"
 #include "sim/device_commands.h"
 #include "sim/outbox.h"
 #include "sim/population.h"
 #include "sim/simulator.h"
-#include "store/scan_entry.h"
 
 namespace {
 

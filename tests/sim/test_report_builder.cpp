@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "model/record_text.h"
 #include "protocol/datagram.h"
 #include "sim/population.h"
-#include "store/record_text.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "model/record_text.h"
 #include "protocol/datagram.h"
 #include "sim/outbox.h"
 #include "sim/population.h"
 #include "sim/simulator.h"
-#include "store/record_text.h"
 
 namespace {
 

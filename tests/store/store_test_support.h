@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/ap_info_stu.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/ap_info_stu.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "store/sql_management.h"
 #include "tests/util/temp_directory.h"
 

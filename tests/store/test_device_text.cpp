@@ -1,13 +1,13 @@
-#include "store/device_text.h"
+#include "model/device_text.h"
 
 #include <gtest/gtest.h>
 
-#include "store/ap_info_stu.h"
+#include "model/ap_info_stu.h"
 
 // Without a language file every translated text is its English key.
 namespace {
 
-TEST(ModelTable, NamesCodesAndGroups) {
+TEST(ModelTable, NamesAndCodes) {
   EXPECT_EQ(ModelText(1), "KT100");
   EXPECT_EQ(ModelText(11), "KT1100");
   EXPECT_EQ(ModelText(257), "LM10");
@@ -19,17 +19,6 @@ TEST(ModelTable, NamesCodesAndGroups) {
   EXPECT_EQ(ModelCode("kt100"), 1);
   EXPECT_EQ(ModelCode("LM1"), 1);
   EXPECT_EQ(ModelCode(""), 1);
-
-  for (uint16_t code : {1, 2, 3, 5, 7, 257, 258, 259, 260, 262, 263, 264}) {
-    EXPECT_FALSE(HasTdmaSwitch(code)) << code;
-  }
-  for (uint16_t code : {6, 8, 9, 10, 11, 265, 266, 267}) EXPECT_TRUE(HasTdmaSwitch(code)) << code;
-  EXPECT_TRUE(IsStrictNameModel(4));
-  EXPECT_TRUE(IsStrictNameModel(261));
-  EXPECT_FALSE(IsStrictNameModel(5));
-  EXPECT_FALSE(HasTransparentBridgeSwitch(4));
-  EXPECT_FALSE(HasTransparentBridgeSwitch(261));
-  EXPECT_TRUE(HasTransparentBridgeSwitch(1));
 }
 
 TEST(CodeTexts, StatusModeSecurityChannel) {

@@ -1,10 +1,10 @@
-#include "store/record_text.h"
+#include "model/record_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "store/ap_info_stu.h"
+#include "model/ap_info_stu.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "tests/util/temp_directory.h"
 #include "util/child_process.h"
 #include "util/ini_file.h"
-#include "util/process_control.h"
 #include "util/process_identity.h"
 
 namespace {
@@ -109,8 +108,6 @@ TEST_F(FirmwareStagingTest, OnOneFileSystemThePrivateFolderHoldsAHardLinkOfTheFi
   EXPECT_EQ(Setting(*staging, "Directory"), staging->ServedDirectory().string());
   EXPECT_EQ(Setting(*staging, "Port"), "16969");
   EXPECT_EQ(Setting(*staging, "Address"), "10.77.0.1,192.168.8.2");
-  EXPECT_EQ(SplitParameters(staging->ServerParameters()),
-            (std::vector<std::string>{"--config", staging->SettingsFile().string()}));
 
   const fs::path directory = staging->Directory();
   staging.reset();

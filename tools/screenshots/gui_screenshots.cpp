@@ -10,16 +10,16 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/page_factory.h"
 #include "app/shell_services.h"
 #include "i18n/language.h"
-#include "i18n/qt_translations.h"
 #include "protocol/device_engine.h"
 #include "settings/app_settings.h"
 #include "store/sql_management.h"
+#include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
+#include "translation/qt_translations.h"
 #include "util/program_paths.h"
 
 int main(int argc, char** argv) {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "store/sql_management.h"
 
 namespace {

@@ -12,23 +12,23 @@
 #include <thread>
 #include <vector>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
 #include "forms/bridge/bridge_config_dlg.h"
 #include "forms/bridge/bridge_searcg_ap_dlg.h"
 #include "forms/bridge/bridge_secure_dlg.h"
-#include "forms/bridge_rules/bridge_settings.h"
-#include "forms/bridge_rules/survey_list.h"
-#include "i18n/window_translation.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "pages/page_ids.h"
+#include "rules/bridge/bridge_settings.h"
+#include "rules/bridge/survey_list.h"
 #include "store/sql_management.h"
+#include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
+#include "translation/window_translation.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <QTest>
 
 #include "app/address_opener.h"
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "controls/message_box.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
-#include "i18n/window_translation.h"
+#include "pages/page_ids.h"
+#include "style/application_app.h"
+#include "style/wait_dialog.h"
 #include "tools/screenshots/shot_support.h"
+#include "translation/window_translation.h"
 #include "util/program_paths.h"
-#include "util/wait_dialog.h"
 
 void TakeMainWindowShots(const ShotContext& context) {
   CApplicationDlg& window = context.window;

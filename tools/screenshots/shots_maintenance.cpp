@@ -7,24 +7,24 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/child_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
-#include "i18n/window_translation.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
 #include "operations/command_summary.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_config_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "pages/page_ids.h"
+#include "style/application_app.h"
+#include "style/wait_dialog.h"
 #include "tools/screenshots/shot_support.h"
-#include "util/wait_dialog.h"
+#include "translation/window_translation.h"
 
 namespace {
 

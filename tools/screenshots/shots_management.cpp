@@ -4,15 +4,15 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "forms/management/management_config_dlg.h"
 #include "forms/management/vlan_dlg.h"
 #include "forms/wireless/wireless_set_dlg.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "pages/page_ids.h"
+#include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
 
 namespace {

@@ -15,14 +15,14 @@
 
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
+#include "model/device_text.h"
+#include "pages/page_ids.h"
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
-#include "store/device_text.h"
 #include "tools/screenshots/shot_support.h"
 
 namespace {

@@ -5,19 +5,19 @@
 
 #include <QMessageBox>
 
-#include "app/application_app.h"
 #include "app/application_dlg.h"
 #include "app/child_dlg.h"
 #include "app/menu_dlg.h"
-#include "app/page_ids.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
 #include "controls/t_edit.h"
 #include "controls/t_ip_address_ctrl.h"
 #include "forms/ip_settings/ip_set_multi_dlg.h"
-#include "forms/rules/address_rules.h"
-#include "forms/rules/short_range.h"
+#include "pages/page_ids.h"
 #include "pages/status/status_dlg.h"
+#include "rules/checks/address_rules.h"
+#include "rules/checks/short_range.h"
+#include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
 
 void TakeStatusShots(const ShotContext& context) {

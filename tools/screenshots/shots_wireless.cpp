@@ -2,10 +2,10 @@
 
 #include <QFrame>
 
-#include "app/application_app.h"
 #include "forms/wireless/wireless_set_dlg.h"
-#include "store/device_text.h"
-#include "store/record_text.h"
+#include "model/device_text.h"
+#include "model/record_text.h"
+#include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
 
 namespace {
