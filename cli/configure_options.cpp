@@ -33,7 +33,6 @@ constexpr std::string_view kWirelessModeWords[] = {"11b", "11g", "11b/g", "11b/g
                                                    "11a", "11n", "11a/n", "11ac"};
 constexpr std::string_view kBandwidthWords[] = {"20", "40", "80", "10", "30", "50", "60", "auto"};
 
-constexpr const char* kWepKeyOptions[4] = {"--wep-key1", "--wep-key2", "--wep-key3", "--wep-key4"};
 constexpr const char* kWepFormatOptions[4] = {"--wep-format1", "--wep-format2", "--wep-format3",
                                               "--wep-format4"};
 
