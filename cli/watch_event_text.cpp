@@ -54,7 +54,7 @@ std::string EventTextLine(const DeviceEvent& event, const std::string& time) {
     case DeviceEventKind::kChanged:
     case DeviceEventKind::kRestarted:
       for (std::size_t i = 0; i < event.changes.size(); ++i) {
-        const FieldChange& change = event.changes[i];
+        const WatchedChange& change = event.changes[i];
         line += (i == 0 ? " " : "; ") + change.field + ": " + ShownValue(change.before) + " -> " +
                 ShownValue(change.after);
       }
@@ -78,7 +78,7 @@ std::string EventJsonLine(const DeviceEvent& event, const std::string& time) {
   if (event.kind == DeviceEventKind::kChanged) {
     json += ",\"changes\":{";
     for (std::size_t i = 0; i < event.changes.size(); ++i) {
-      const FieldChange& change = event.changes[i];
+      const WatchedChange& change = event.changes[i];
       json += (i == 0 ? "" : ",") + JsonString(change.field) +
               ":{\"old\":" + JsonString(change.before) + ",\"new\":" + JsonString(change.after) +
               "}";

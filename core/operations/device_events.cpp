@@ -45,8 +45,8 @@ bool SameWatchedBytes(const ap_info_stu& a, const ap_info_stu& b) {
          std::memcmp(a.ssid, b.ssid, sizeof a.ssid) == 0;
 }
 
-std::vector<FieldChange> ChangedFields(const ap_info_stu& before, const ap_info_stu& after) {
-  std::vector<FieldChange> changes;
+std::vector<WatchedChange> ChangedFields(const ap_info_stu& before, const ap_info_stu& after) {
+  std::vector<WatchedChange> changes;
   if (SameWatchedBytes(before, after)) return changes;
   for (const WatchedField& field : kWatchedFields) {
     std::string old = field.text(before), now = field.text(after);
@@ -97,7 +97,7 @@ std::vector<DeviceEvent> DiffDeviceViews(const DeviceView& before, const DeviceV
                         is,
                         {{"up_time", std::to_string(was.up_time), std::to_string(is.up_time)}}});
     }
-    if (std::vector<FieldChange> changes = ChangedFields(was, is); !changes.empty()) {
+    if (std::vector<WatchedChange> changes = ChangedFields(was, is); !changes.empty()) {
       events.push_back({DeviceEventKind::kChanged, now->first, is, std::move(changes)});
     }
     ++old;

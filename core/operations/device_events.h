@@ -19,12 +19,14 @@ using DeviceView = std::map<std::string, ap_info_stu>;
 
 enum class DeviceEventKind { kFound, kLost, kChanged, kRestarted };
 
-struct FieldChange {
+// One watched field old -> new; named apart from configure's FieldChange,
+// since both live in devicectl.
+struct WatchedChange {
   std::string field;  // the name of a WatchedFields() entry
   std::string before;
   std::string after;
 
-  bool operator==(const FieldChange&) const = default;
+  bool operator==(const WatchedChange&) const = default;
 };
 
 struct DeviceEvent {
@@ -34,7 +36,7 @@ struct DeviceEvent {
   ap_info_stu device{};
   // kChanged: every watched field that changed, in the order of
   // WatchedFields(). kRestarted: the up time in seconds before and after.
-  std::vector<FieldChange> changes;
+  std::vector<WatchedChange> changes;
 };
 
 // A field whose change is an event, with its text as the events show it.

@@ -51,7 +51,7 @@ class WatchTest : public NetworkTest {
     for (const DeviceEvent& event : Events()) {
       if (event.kind != kind || event.mac != mac) continue;
       if (field.empty()) return event;
-      for (const FieldChange& change : event.changes) {
+      for (const WatchedChange& change : event.changes) {
         if (change.field == field) return event;
       }
     }

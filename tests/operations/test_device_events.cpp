@@ -25,7 +25,7 @@ DeviceView ViewOf(std::initializer_list<int> indexes) {
 // "kind mac field:old->new ..." for comparison in one line.
 std::string Line(const DeviceEvent& event) {
   std::string line = std::string(EventKindText(event.kind)) + " " + event.mac;
-  for (const FieldChange& change : event.changes) {
+  for (const WatchedChange& change : event.changes) {
     line += " " + change.field + ":" + change.before + "->" + change.after;
   }
   return line;
