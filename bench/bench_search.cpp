@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/bench_require.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
@@ -37,18 +38,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void Print(const char* name, double value, const char* unit) {
-  std::printf("%s %.4g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 // Runs `body` on a thread that lives in the device namespace.
 std::thread InDeviceNamespace(const std::string& ns, std::function<void()> body) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/bench_require.h"
 #include "model/ap_info_stu.h"
 #include "model/device_text.h"
@@ -36,40 +37,6 @@ constexpr int kUpsertRuns = 5;
 constexpr int kQueryRuns = 7;
 // Matches 2,816 of the addresses below (10.0.1.x, 10.0.10.x .. 10.0.19.x).
 constexpr const char* kSearchText = "10.0.1";
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double CpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-struct Timing {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-
-  void Measure(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    const double cpuStart = CpuMilliseconds();
-    work();
-    cpu.push_back(CpuMilliseconds() - cpuStart);
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  void PrintRate(const char* name, int count) const {
-    std::printf("%s %.0f\n", name, count / (Median(wall) / 1000.0));
-    std::printf("%s_cpu %.0f\n", name, count / (Median(cpu) / 1000.0));
-  }
-  void PrintMilliseconds(const std::string& name) const {
-    std::printf("%s %.3f\n", name.c_str(), Median(wall));
-    std::printf("%s_cpu %.3f\n", name.c_str(), Median(cpu));
-  }
-};
 
 ap_info_stu MakeDevice(int i) {
   ap_info_stu d{};

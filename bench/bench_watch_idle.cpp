@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "sim/testbed.h"
 
 namespace {
@@ -32,18 +33,6 @@ using namespace std::chrono_literals;
 
 constexpr int kDevices = 1000;
 constexpr auto kSearchInterval = 60s;
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void Print(const char* name, double value, const char* unit) {
-  std::printf("%s %.4g %s\n", name, value, unit);
-  std::fflush(stdout);
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);

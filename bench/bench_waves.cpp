@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "model/ap_info_stu.h"
 #include "model/record_text.h"
 #include "operations/link_match.h"
@@ -30,36 +31,6 @@ constexpr int kOrphans = 1000;
 constexpr int kOthers = 1000;
 constexpr int kRuns = 9;
 constexpr double kTargetMilliseconds = 50.0;
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double CpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-struct Timing {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-
-  void Measure(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    const double cpuStart = CpuMilliseconds();
-    work();
-    cpu.push_back(CpuMilliseconds() - cpuStart);
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  void Print(const char* name) const {
-    std::printf("%s %.3f\n", name, Median(wall));
-    std::printf("%s_cpu %.3f\n", name, Median(cpu));
-  }
-};
 
 void SetMac(uint8_t mac[6], uint8_t first, int number) {
   const uint8_t bytes[6] = {first,
@@ -123,8 +94,8 @@ int main() {
   }
   std::printf("waves_devices %zu\n", records.size());
   std::printf("waves_count %zu\n", waveCount);
-  whole.Print("waves_match_plan_ms");
-  planOnly.Print("waves_plan_ms");
+  whole.PrintMilliseconds("waves_match_plan_ms");
+  planOnly.PrintMilliseconds("waves_plan_ms");
   if (Median(whole.wall) >= kTargetMilliseconds) {
     std::fprintf(stderr, "waves_match_plan_ms is over the target of %.0f ms\n",
                  kTargetMilliseconds);
