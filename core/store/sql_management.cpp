@@ -165,6 +165,24 @@ struct CSqlManagement::Impl {
     LogWarning(Failure(), "the device store cannot read " + std::string(what));
   }
 
+  // Whether the query finds a row; a failure is logged and finds none.
+  template <typename Binder>
+  bool AnyRow(const std::string& sql, Binder bind, std::string_view what) {
+    auto statement = database.Statement(sql);
+    if (statement && bind(*statement)) {
+      switch (statement->Step()) {
+        case SqliteStatement::StepResult::kRow:
+          return true;
+        case SqliteStatement::StepResult::kDone:
+          return false;
+        case SqliteStatement::StepResult::kError:
+          break;
+      }
+    }
+    LogReadFailure(what);
+    return false;
+  }
+
   // The matching devices in the key's order, `limit` rows (kAllRows: every
   // one) from `offset` on, and the number of matching rows. A negative
   // offset reads no rows, only the number.
@@ -348,22 +366,12 @@ Status CSqlManagement::ClearUpgradeFail(const std::string& macText) {
 
 bool CSqlManagement::IsUpgradeWaiting(const std::string& macText) {
   Impl::Operation operation(*impl_);
-  auto statement = impl_->database.Statement("SELECT 1 FROM ap_info WHERE mac=?1 AND ap_status=?2");
-  if (!statement || !statement->Bind(1, macText) ||
-      !statement->Bind(2, int64_t{kStatusUpgradeWait})) {
-    impl_->LogReadFailure("the status of " + macText);
-    return false;
-  }
-  switch (statement->Step()) {
-    case SqliteStatement::StepResult::kRow:
-      return true;
-    case SqliteStatement::StepResult::kDone:
-      return false;
-    case SqliteStatement::StepResult::kError:
-      break;
-  }
-  impl_->LogReadFailure("the status of " + macText);
-  return false;
+  return impl_->AnyRow(
+      "SELECT 1 FROM ap_info WHERE mac=?1 AND ap_status=?2",
+      [&](SqliteStatement& s) {
+        return s.Bind(1, macText) && s.Bind(2, int64_t{kStatusUpgradeWait});
+      },
+      "the status of " + macText);
 }
 
 int CSqlManagement::GetDeviceStatus(const std::string& macText) {
@@ -460,22 +468,12 @@ bool CSqlManagement::HasBridgedStations(const std::string& macText) {
     }
     ssidMac = device->ColumnText(0);
   }
-  auto stations =
-      impl_->database.Statement("SELECT 1 FROM ap_info WHERE work_mode=?1 AND bridge_mac=?2");
-  if (!stations || !stations->Bind(1, int64_t{kWorkModeStation}) || !stations->Bind(2, ssidMac)) {
-    impl_->LogReadFailure(what);
-    return false;
-  }
-  switch (stations->Step()) {
-    case SqliteStatement::StepResult::kRow:
-      return true;
-    case SqliteStatement::StepResult::kDone:
-      return false;
-    case SqliteStatement::StepResult::kError:
-      break;
-  }
-  impl_->LogReadFailure(what);
-  return false;
+  return impl_->AnyRow(
+      "SELECT 1 FROM ap_info WHERE work_mode=?1 AND bridge_mac=?2",
+      [&](SqliteStatement& s) {
+        return s.Bind(1, int64_t{kWorkModeStation}) && s.Bind(2, ssidMac);
+      },
+      what);
 }
 
 Status CSqlManagement::StoreScanResults(const uint8_t* payload, std::size_t length) {
