@@ -811,9 +811,11 @@ TEST_F(CommandTest, AStopSignalReleasesTheDevicesAndDeletesTheDatabase) {
   const std::string file = WriteDeviceFile("[device]\n[device]\n");
   ASSERT_EQ(Devices(file).size(), 2u);
   StartDevsim({"--file", file});
-  const pid_t pid = SpawnDevicectl({"search", "--seconds", "60"});
+  const pid_t pid = SpawnDevicectl({"search", "--seconds", "60", "--verbose"});
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(WaitUntil([&] { return devsim_->Stats()["found"] == 2; }, 10s));
+  // Stopped once both reports are stored, as the engine's events say.
+  EXPECT_TRUE(WaitUntil([&] { return Count(ReadFile(scratch_ / "err"), "reported: ") >= 2; }, 10s))
+      << ReadFile(scratch_ / "err");
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   const CommandRun run = Finish(pid, 3s);
   EXPECT_EQ(run.status, 130) << run.err;
