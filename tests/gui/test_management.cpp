@@ -132,29 +132,29 @@ class TestManagement : public QObject {
     bed_.reset();
   }
 
-  void listsTheDevicesWithoutBoxesSortingOnlyTheSettings() {
+  void listsTheDevicesWithBoxesSortingOnlyTheSettings() {
     page_->Refresh(1);
     CGridCtrl& grid = *page_->Grid();
     QCOMPARE(grid.objectName(), QStringLiteral("1018"));
-    QCOMPARE(grid.GetColumnCount(), 11);
-    QCOMPARE(grid.GetItemText(0, 0), QStringLiteral("Serial"));
-    QCOMPARE(grid.GetItemText(0, 10), QStringLiteral("Operate"));
+    QCOMPARE(grid.GetColumnCount(), 12);
+    QCOMPARE(grid.GetItemText(0, 1), QStringLiteral("Serial"));
+    QCOMPARE(grid.GetItemText(0, 11), QStringLiteral("Operate"));
     const int row = RowOf(2);
-    QVERIFY(!grid.IsCellCheckBox(row, 0));
-    QCOMPARE(grid.GetItemText(row, 2), QStringLiteral("KT1000"));
-    QCOMPARE(grid.GetItemText(row, 9), QStringLiteral("20"));
+    QVERIFY(grid.IsCellCheckBox(row, 0));
+    QCOMPARE(grid.GetItemText(row, 3), QStringLiteral("KT1000"));
+    QCOMPARE(grid.GetItemText(row, 10), QStringLiteral("20"));
     QVERIFY(grid.ImageCount() > 0);
-    QCOMPARE(grid.Cell(row, 10)->image, 0);
+    QCOMPARE(grid.Cell(row, 11)->image, 0);
     QVERIFY(!page_->findChild<QWidget*>(QStringLiteral("1003")));  // no Search button
 
     QCOMPARE(page_->State().sortColumn, CManagementDlg::kIpColumn);
-    for (int column : {0, 10}) {
+    for (int column : {1, 11}) {
       grid.ClickCell(0, column);
       QCOMPARE(page_->State().sortColumn, CManagementDlg::kIpColumn);
       QVERIFY(page_->State().directionFlag);
     }
-    grid.ClickCell(0, 9);
-    QCOMPARE(page_->State().sortColumn, 9);
+    grid.ClickCell(0, 10);
+    QCOMPARE(page_->State().sortColumn, 10);
     QVERIFY(bed_->Sent().empty());
   }
 

@@ -1,16 +1,22 @@
 // The Management page and the device management dialog on each of its tabs,
-// and greyed for a station, with the tip that says why.
+// and greyed for a station, with the tip that says why; the plan a restore
+// of a saved configuration shows, for an access point and for a station
+// whose mode keeps some saved settings.
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <cstdio>
 
 #include "app/application_dlg.h"
 #include "app/menu_dlg.h"
 #include "forms/management/management_config_dlg.h"
+#include "forms/management/restore_plan_dlg.h"
 #include "forms/management/vlan_dlg.h"
 #include "forms/wireless/wireless_set_dlg.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
+#include "operations/backup_file.h"
+#include "operations/configuration_restore.h"
 #include "pages/page_ids.h"
 #include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
@@ -61,6 +67,27 @@ ap_info_stu ManagedDevice() {
   return device;
 }
 
+// The plan of restoring `saved` onto `device`, as the Management page shows it.
+void ShootRestorePlan(const ShotContext& context, const ap_info_stu& device,
+                      const ap_info_stu& saved, const QString& name) {
+  const RestorePlan plan = PlanRestore(BackupOf(saved), TargetOf(device), device, {});
+  if (!plan.failure.empty()) {
+    std::fprintf(stderr, "restore plan refused: %s\n", plan.failure.c_str());
+    CountFailure();
+    return;
+  }
+  const QString who = QString::fromStdString(AreaText(device.ap_name, device.ap_name_len)) +
+                      QStringLiteral("  ") + QString::fromStdString(IpText(device.ip)) +
+                      QStringLiteral("  ") + QString::fromStdString(TerminatedText(device.mac));
+  CRestorePlanDlg dialog(context.app, who,
+                         QStringLiteral("/home/admin/Documents/device-backups/2026-12/") +
+                             QString::fromStdString(BackupFileName(TerminatedText(saved.mac))),
+                         ConfigurationChanges(device, plan.configuration, plan.restoredFields),
+                         plan.keptNotes, &context.window);
+  ShowForShot(dialog, context.window.geometry().center() - dialog.rect().center());
+  Save(context, GrabScreenArea(dialog.frameGeometry()), name);
+}
+
 }  // namespace
 
 void TakeManagementShots(const ShotContext& context) {
@@ -102,4 +129,25 @@ void TakeManagementShots(const ShotContext& context) {
   ShowTipForShot(*greyed.WirelessTab()->Ssid());
   Save(context, GrabScreenArea(greyed.frameGeometry().adjusted(0, 0, 0, 40)),
        QStringLiteral("management_dialog_wireless_station"));
+  greyed.hide();
+
+  // A replacement access point takes the saved name, wireless settings, key,
+  // VLAN and schedule of the one it replaces.
+  ap_info_stu replacement = device;
+  SetTerminatedText(replacement.mac, "02:01:00:00:00:2b");
+  SetAreaText(replacement.ap_name, replacement.ap_name_len, "KT1000-factory");
+  SetAreaText(replacement.ssid, replacement.ssid_len, "default");
+  SetAreaText(replacement.wpapsk_key_value, replacement.wpapsk_key_value_len, "12345678");
+  replacement.channel = 36;
+  replacement.tx_power = 17;
+  replacement.vlan_en = 0;
+  replacement.restart_en = 0;
+  ShootRestorePlan(context, replacement, device, QStringLiteral("management_restore_plan"));
+
+  // A station keeps the radio it takes from its access point, and its VLAN.
+  ap_info_stu stationNow = station;
+  SetAreaText(stationNow.ap_name, stationNow.ap_name_len, "Pole 7 station");
+  stationNow.channel = 157;
+  stationNow.vlan_id = 10;
+  ShootRestorePlan(context, stationNow, station, QStringLiteral("management_restore_plan_station"));
 }
