@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "model/device_text.h"
@@ -30,34 +31,50 @@ void CopyField(const ap_info_stu& from, ap_info_stu& to, const BackupField& fiel
   }
 }
 
-// Why the group's saved settings stay as the device has them; empty when
+// Why the group's saved settings stay as the device has them; none when
 // they are restored.
-std::string KeptReason(BackupGroup group, const ConfigurationBackup& backup,
-                       const ap_info_stu& device) {
+std::optional<KeptBecause> KeptReason(BackupGroup group, const ConfigurationBackup& backup,
+                                      const ap_info_stu& device) {
   const OperatingModeLocks locks = LocksFor(device.work_mode);
-  const std::string mode = WorkModeText(device.work_mode);
   switch (group) {
     case BackupGroup::kAddress:
-      return backup.settings.ip_mode != kStaticAddressing
-                 ? "the saved device took its address by DHCP"
-                 : "";
+      if (backup.settings.ip_mode != kStaticAddressing) return KeptBecause::kSavedWithDhcp;
+      return std::nullopt;
     case BackupGroup::kRadio:
-      return locks.radioLocked ? "the device's " + mode + " mode takes it from its access point"
-                               : "";
+      if (locks.radioLocked) return KeptBecause::kRadioFromAccessPoint;
+      return std::nullopt;
     case BackupGroup::kChannel:
-      if (locks.radioLocked) return "the device's " + mode + " mode takes it from its access point";
-      return locks.channelLocked ? "the device's " + mode + " mode takes it from its uplink" : "";
+      if (locks.radioLocked) return KeptBecause::kRadioFromAccessPoint;
+      if (locks.channelLocked) return KeptBecause::kChannelFromUplink;
+      return std::nullopt;
     case BackupGroup::kVlan:
-      return IsVlanSettable(device.work_mode) ? ""
-                                              : "VLAN can be set only in AP mode, not in " + mode;
+      if (!IsVlanSettable(device.work_mode)) return KeptBecause::kVlanOnlyInApMode;
+      return std::nullopt;
     case BackupGroup::kBridgeLink:
-      return "the bridge link is paired with devicectl bridge or the bridge wizard";
+      return KeptBecause::kBridgeLinkPairedAnew;
     case BackupGroup::kName:
     case BackupGroup::kSchedule:
     case BackupGroup::kWireless:
-      return "";
+      return std::nullopt;
   }
-  return "";
+  return std::nullopt;
+}
+
+std::string KeptReasonText(KeptBecause reason, const ap_info_stu& device) {
+  const std::string mode = WorkModeText(device.work_mode);
+  switch (reason) {
+    case KeptBecause::kSavedWithDhcp:
+      return "the saved device took its address by DHCP";
+    case KeptBecause::kRadioFromAccessPoint:
+      return "the device's " + mode + " mode takes it from its access point";
+    case KeptBecause::kChannelFromUplink:
+      return "the device's " + mode + " mode takes it from its uplink";
+    case KeptBecause::kVlanOnlyInApMode:
+      return "VLAN can be set only in AP mode, not in " + mode;
+    case KeptBecause::kBridgeLinkPairedAnew:
+      return "the bridge link is paired with devicectl bridge or the bridge wizard";
+  }
+  return {};
 }
 
 }  // namespace
@@ -72,27 +89,29 @@ RestorePlan PlanRestore(const ConfigurationBackup& backup, const DeviceTarget& t
     return plan;
   }
   ap_info_stu wanted = device;
-  // The kept fields that differ, one line for each group in record order.
-  std::vector<std::pair<BackupGroup, std::string>> kept;
+  // The kept fields that differ, one entry for each group in record order.
   for (const BackupField& field : BackupFields()) {
     // ip_mode tells whether the addresses are restored; the tab saves static.
     if (std::strcmp(field.name, "ip_mode") == 0) continue;
     if (!DiffersFrom(backup.settings, device, field)) continue;
-    if (KeptReason(field.group, backup, device).empty()) {
+    const std::optional<KeptBecause> reason = KeptReason(field.group, backup, device);
+    if (!reason) {
       CopyField(backup.settings, wanted, field);
       plan.restoredFields.insert(field.name);
       continue;
     }
-    const auto group = std::find_if(kept.begin(), kept.end(),
-                                    [&](const auto& entry) { return entry.first == field.group; });
-    if (group == kept.end()) {
-      kept.emplace_back(field.group, field.name);
+    const auto same = std::find_if(plan.kept.begin(), plan.kept.end(),
+                                   [&](const KeptSettings& k) { return k.group == field.group; });
+    if (same == plan.kept.end()) {
+      plan.kept.push_back({field.group, *reason, {field.name}});
     } else {
-      group->second += std::string(", ") + field.name;
+      same->fields.emplace_back(field.name);
     }
   }
-  for (const auto& [group, fields] : kept) {
-    plan.keptNotes.push_back(fields + " kept: " + KeptReason(group, backup, device));
+  for (const KeptSettings& kept : plan.kept) {
+    std::string fields;
+    for (const std::string& field : kept.fields) fields += (fields.empty() ? "" : ", ") + field;
+    plan.keptNotes.push_back(fields + " kept: " + KeptReasonText(kept.reason, device));
   }
   const ManagementFormValues values = ManagementFormValuesOf(wanted);
   if (const CheckResult check = CheckManagementForm(values, device, storedIps); !check.passed) {

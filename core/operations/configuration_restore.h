@@ -18,10 +18,26 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/ap_info_stu.h"
 #include "operations/configuration_backup.h"
 #include "operations/management_save.h"
+
+// Why saved settings stay as the device has them.
+enum class KeptBecause {
+  kSavedWithDhcp,         // addresses saved from a device on DHCP
+  kRadioFromAccessPoint,  // the device's mode takes its radio from its access point
+  kChannelFromUplink,     // the device's mode takes its channel from its uplink
+  kVlanOnlyInApMode,      // the VLAN is set only in AP mode
+  kBridgeLinkPairedAnew   // the bridge link is the wizard's, after a site survey
+};
+
+struct KeptSettings {
+  BackupGroup group;
+  KeptBecause reason;
+  std::vector<std::string> fields;  // the ap_info columns, in record order
+};
 
 struct RestorePlan {
   // Why nothing may be sent: another model, or the first failing check.
@@ -32,7 +48,9 @@ struct RestorePlan {
   // a field outside them that changes does so because the dialog does not
   // offer the device's value.
   std::set<std::string> restoredFields;
-  // Saved settings left as the device has them, with the reason, one a line.
+  // Saved settings that differ from the device's but stay as the device has
+  // them, by group in record order; and the same in English, one a line.
+  std::vector<KeptSettings> kept;
   std::vector<std::string> keptNotes;
 };
 

@@ -2,14 +2,16 @@
 // files of the ticked devices written (mode 0600) and the message naming a
 // device that could not be saved; the restores refused with nothing sent (a
 // damaged, newer or other model's file, an address another device holds,
-// two ticked devices, a device not listed); and the plan shown before a
+// two ticked devices, a device not listed); the plan shown before a
 // restore, which sends nothing when cancelled and only the differing
-// messages when accepted, and says when the device did not answer.
+// messages when accepted, says when the device did not answer, and waits
+// for a device that moves to its new address; and what a station keeps.
 
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,7 @@
 
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
+#include "controls/t_static.h"
 #include "forms/management/restore_plan_dlg.h"
 #include "message_log.h"
 #include "model/record_text.h"
@@ -67,6 +70,7 @@ class TestManagementBackup : public QObject {
   std::unique_ptr<CManagementDlg> page_;
   std::unique_ptr<QTemporaryDir> folder_;
   int plansShown_ = 0;
+  QStringList waits_;
 
   void Tick(int n) {
     for (int row = 1; page_->RowRecord(row); ++row) {
@@ -109,7 +113,8 @@ class TestManagementBackup : public QObject {
   // The waits of a restore: the device answers every message sent to it
   // when `answer` holds, else stays silent.
   void DeviceAnswers(bool answer) {
-    page_->SetWaitRunner([this, answer](CWaitDlg&) {
+    page_->SetWaitRunner([this, answer](CWaitDlg& wait) {
+      waits_ << wait.WaitText()->text();
       page_->WaitForSender();
       if (!answer) return;
       for (const uint16_t type : Types(bed_->Sent())) QVERIFY(bed_->Answer(Mac(2), type));
@@ -129,6 +134,7 @@ class TestManagementBackup : public QObject {
     AnswerPlan(false);
     DeviceAnswers(false);
     plansShown_ = 0;
+    waits_.clear();
     bed_->ClearSent();
   }
 
@@ -290,6 +296,56 @@ class TestManagementBackup : public QObject {
              QStringList{QStringLiteral("mast-2  10.77.1.2  ") + QString::fromStdString(Mac(2)) +
                          QStringLiteral("\n\nThe device took the saved configuration.")});
     QVERIFY(bed_->services.automaticRefresh);
+  }
+
+  // A new address: once the device took it, the page waits while it is
+  // searched for there, as the device management dialog does.
+  void restoreOfANewAddressWaitsForTheDeviceThere() {
+    ap_info_stu saved = ManagedDevice(2);
+    SetIpText(saved.ip, "10.77.1.20");
+    ChooseFile(WriteBackup(saved));
+    AnswerPlan(true);
+    DeviceAnswers(true);
+    MessageLog shown;
+    QTest::mouseClick(page_->RestoreButton(), Qt::LeftButton);
+    QCOMPARE(Types(bed_->Sent()), std::vector<uint16_t>{kMsgSetIp});
+    QCOMPARE(waits_,
+             (QStringList{QStringLiteral("Waiting for the device to take the configuration"),
+                          QStringLiteral("Waiting for the device at its new address "
+                                         "10.77.1.20")}));
+    QCOMPARE(shown.Messages().size(), 1u);
+    QVERIFY(
+        shown.Texts().front().endsWith(QStringLiteral("The device took the saved configuration.")));
+  }
+
+  // A station takes its radio from its access point and has no VLAN of its
+  // own: the plan names those saved settings as kept, in the user's words.
+  void restorePlanNamesWhatAStationKeeps() {
+    ap_info_stu station = ManagedDevice(4);
+    station.work_mode = 2;
+    bed_->AddDevice(station);
+    page_->Refresh(1);
+    ap_info_stu saved = station;
+    SetAreaText(saved.ap_name, saved.ap_name_len, "spare");
+    saved.channel = 149;
+    saved.vlan_id = 99;
+    ChooseFile(WriteBackup(saved));
+    QStringList rows;
+    QString notes;
+    page_->SetPlanShower([&](CRestorePlanDlg& plan) {
+      for (int row = 0; row < plan.Changes()->rowCount(); ++row)
+        rows << plan.Changes()->item(row, 0)->text();
+      notes = plan.Notes()->text();
+      return false;
+    });
+    QTest::mouseClick(page_->RestoreButton(), Qt::LeftButton);
+    QCOMPARE(rows, QStringList{QStringLiteral("Device name")});
+    QCOMPARE(notes,
+             QStringLiteral("Kept as the device has them:\n"
+                            "\u2022 Channel: the device's Station mode takes them from its "
+                            "access point\n"
+                            "\u2022 Manage VLAN: VLAN is set only in AP mode, and the device "
+                            "is in Station mode"));
   }
 
   void restoreOfTheSameSettingsSendsNothing() {

@@ -17,6 +17,7 @@
 #include "model/record_text.h"
 #include "operations/backup_file.h"
 #include "operations/configuration_restore.h"
+#include "pages/list_page/list_columns.h"
 #include "pages/page_ids.h"
 #include "style/application_app.h"
 #include "tools/screenshots/shot_support.h"
@@ -79,11 +80,11 @@ void ShootRestorePlan(const ShotContext& context, const ap_info_stu& device,
   const QString who = QString::fromStdString(AreaText(device.ap_name, device.ap_name_len)) +
                       QStringLiteral("  ") + QString::fromStdString(IpText(device.ip)) +
                       QStringLiteral("  ") + QString::fromStdString(TerminatedText(device.mac));
-  CRestorePlanDlg dialog(context.app, who,
+  CRestorePlanDlg dialog(context.app, who, DeviceCellText(PageColumn::kWorkMode, device),
                          QStringLiteral("/home/admin/Documents/device-backups/2026-12/") +
                              QString::fromStdString(BackupFileName(TerminatedText(saved.mac))),
                          ConfigurationChanges(device, plan.configuration, plan.restoredFields),
-                         plan.keptNotes, &context.window);
+                         plan.kept, &context.window);
   ShowForShot(dialog, context.window.geometry().center() - dialog.rect().center());
   Save(context, GrabScreenArea(dialog.frameGeometry()), name);
 }

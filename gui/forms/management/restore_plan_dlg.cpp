@@ -100,6 +100,21 @@ QString CellText(const std::string& text) {
   return shown;
 }
 
+// The change list's words for a switch and a key in the user's language;
+// other values are the settings' own (numbers, addresses, quoted texts).
+QString ValueText(const std::string& value) {
+  static const std::string kAnotherKey = " (another key)";
+  if (value == "on") return Tr("On2");
+  if (value == "off") return Tr("Off2");
+  if (value == "(none)") return Tr("(no key)");
+  if (value.size() > kAnotherKey.size() &&
+      value.compare(value.size() - kAnotherKey.size(), kAnotherKey.size(), kAnotherKey) == 0) {
+    return CellText(value.substr(0, value.size() - kAnotherKey.size())) + QStringLiteral(" ") +
+           Tr("(another key)");
+  }
+  return CellText(value);
+}
+
 CTStatic* PlainLabel(const CApplicationApp& app, QWidget* parent, const QString& name,
                      const QRect& geometry) {
   auto* label = MakeFormLabel(app, parent, 0, "", geometry);
@@ -117,9 +132,40 @@ QString SettingLabel(const std::string& field) {
   return QString::fromStdString(field);
 }
 
+QString KeptNoteText(const KeptSettings& kept, const QString& mode) {
+  QStringList labels;
+  // The wizard's link is one thing to the user, however many fields differ.
+  if (kept.reason == KeptBecause::kBridgeLinkPairedAnew) {
+    labels << Tr("Bridge link");
+  } else {
+    for (const std::string& field : kept.fields) labels << SettingLabel(field);
+  }
+  QString reason;
+  switch (kept.reason) {
+    case KeptBecause::kSavedWithDhcp:
+      reason = Tr("saved from a device that took its address by DHCP");
+      break;
+    case KeptBecause::kRadioFromAccessPoint:
+      reason = Tr("the device's %s mode takes them from its access point");
+      break;
+    case KeptBecause::kChannelFromUplink:
+      reason = Tr("the device's %s mode takes them from its uplink");
+      break;
+    case KeptBecause::kVlanOnlyInApMode:
+      reason = Tr("VLAN is set only in AP mode, and the device is in %s mode");
+      break;
+    case KeptBecause::kBridgeLinkPairedAnew:
+      reason = Tr("a bridge link is paired anew with the bridge wizard");
+      break;
+  }
+  return labels.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+         reason.replace(QStringLiteral("%s"), mode);
+}
+
 CRestorePlanDlg::CRestorePlanDlg(const CApplicationApp& app, const QString& device,
-                                 const QString& file, const std::vector<FieldChange>& changes,
-                                 const std::vector<std::string>& notes, QWidget* parent)
+                                 const QString& mode, const QString& file,
+                                 const std::vector<FieldChange>& changes,
+                                 const std::vector<KeptSettings>& kept, QWidget* parent)
     : CConfigFormDlg(app, TextKey("Restore configuration"), 1142, QSize(kWidth, kFirstHeight),
                      parent),
       changes_(new QTableWidget(static_cast<int>(changes.size()), kColumns, this)),
@@ -153,14 +199,15 @@ CRestorePlanDlg::CRestorePlanDlg(const CApplicationApp& app, const QString& devi
   changes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   changes_->setSelectionMode(QAbstractItemView::NoSelection);
   changes_->setWordWrap(false);
+  changes_->setFocusPolicy(Qt::NoFocus);
   changes_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   const QString notOffered =
       Tr("Not in the file: the device's own value is not one the device management dialog offers, "
          "so the dialog's value is written.");
   for (int row = 0; row < static_cast<int>(changes.size()); ++row) {
     const FieldChange& change = changes[row];
-    const QString texts[kColumns] = {SettingLabel(change.field), CellText(change.before),
-                                     CellText(change.after)};
+    const QString texts[kColumns] = {SettingLabel(change.field), ValueText(change.before),
+                                     ValueText(change.after)};
     for (int column = 0; column < kColumns; ++column) {
       auto* item = new QTableWidgetItem(texts[column]);
       item->setToolTip(change.asked ? texts[column] : notOffered);
@@ -169,16 +216,17 @@ CRestorePlanDlg::CRestorePlanDlg(const CApplicationApp& app, const QString& devi
     }
   }
 
-  QString kept;
-  for (const std::string& note : notes) {
-    kept += (kept.isEmpty() ? QString() : QStringLiteral("\n")) + CellText(note);
+  QString keptText;
+  for (const KeptSettings& settings : kept) {
+    keptText += (keptText.isEmpty() ? QString() : QStringLiteral("\n")) +
+                QStringLiteral("\u2022 ") + KeptNoteText(settings, mode);
   }
   notes_->setWordWrap(true);
   notes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  notes_->setText(kept.isEmpty()
+  notes_->setText(keptText.isEmpty()
                       ? QString()
-                      : Tr("Kept as the device has them:") + QStringLiteral("\n") + kept);
-  notes_->setToolTip(kept);
+                      : Tr("Kept as the device has them:") + QStringLiteral("\n") + keptText);
+  notes_->setToolTip(keptText);
 
   // From the top down: the list as tall as its rows (up to a limit), the
   // notes only when there are some, then the question and the buttons.
@@ -188,7 +236,7 @@ CRestorePlanDlg::CRestorePlanDlg(const CApplicationApp& app, const QString& devi
                            changes_->verticalHeader()->length() + 2 * changes_->frameWidth() + 2);
   changes_->setGeometry(kMargin, kTableTop, kInnerWidth, tableHeight);
   int top = kTableTop + tableHeight + 8;
-  if (kept.isEmpty()) {
+  if (keptText.isEmpty()) {
     notes_->hide();
   } else {
     const int height = std::min(kMaxNotesHeight, notes_->heightForWidth(kInnerWidth));

@@ -16,6 +16,7 @@
 
 #include "forms/config_form_dlg.h"
 #include "operations/configuration_changes.h"
+#include "operations/configuration_restore.h"
 
 class QTableWidget;
 
@@ -25,10 +26,11 @@ class CRestorePlanDlg : public CConfigFormDlg {
   enum Column { kSettingColumn, kNowColumn, kAfterColumn, kColumns };
 
   // `device` names the target as the lists show it ("mast-1  10.77.1.1
-  // 02:00:00:00:00:01"); `notes` are the core's kept settings, one a line.
-  CRestorePlanDlg(const CApplicationApp& app, const QString& device, const QString& file,
-                  const std::vector<FieldChange>& changes, const std::vector<std::string>& notes,
-                  QWidget* parent);
+  // 02:00:00:00:00:01"), `mode` its operation mode as the lists show it;
+  // `kept` are the saved settings the device keeps.
+  CRestorePlanDlg(const CApplicationApp& app, const QString& device, const QString& mode,
+                  const QString& file, const std::vector<FieldChange>& changes,
+                  const std::vector<KeptSettings>& kept, QWidget* parent);
 
   QTableWidget* Changes() const { return changes_; }
   CTStatic* Notes() const { return notes_; }
@@ -45,3 +47,6 @@ class CRestorePlanDlg : public CConfigFormDlg {
 // The setting an ap_info column holds, in the program's language, as the
 // management dialog labels it; the column name for one it does not show.
 QString SettingLabel(const std::string& field);
+// "Channel, Extension channel: the device's Station mode takes them from its
+// access point", in the program's language; `mode` as the lists show it.
+QString KeptNoteText(const KeptSettings& kept, const QString& mode);

@@ -272,9 +272,10 @@ void CManagementDlg::OnRestoreButton() {
                         true});
   }
 
-  CRestorePlanDlg dialog(app_, DeviceLine(device), QDir::toNativeSeparators(path),
+  CRestorePlanDlg dialog(app_, DeviceLine(device), DeviceCellText(PageColumn::kWorkMode, device),
+                         QDir::toNativeSeparators(path),
                          ConfigurationChanges(device, plan.configuration, plan.restoredFields),
-                         plan.keptNotes, this);
+                         plan.kept, this);
   services_.SetAutomaticRefresh(false);
   const bool send = showPlan_(dialog);
   QStringList unanswered;
