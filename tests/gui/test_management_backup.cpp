@@ -85,7 +85,7 @@ class TestManagementBackup : public QObject {
   // A backup of `device` written where the file dialog will point.
   QString WriteBackup(const ap_info_stu& device,
                       const QString& name = QStringLiteral("saved.json")) {
-    const QString path = QDir(folder_->path()).filePath(name);
+    QString path = QDir(folder_->path()).filePath(name);
     if (!WriteBackupFile(path.toStdString(), BackupOf(device))) return QString();
     return path;
   }
