@@ -11,13 +11,21 @@
 namespace {
 
 const DevicectlCommand* const kCommands[] = {
-    &kAdaptersCommand,  &kSearchCommand,
-    &kSetNameCommand,   &kSetIpCommand,
-    &kConfigureCommand, &kBackupCommand,
-    &kRestoreCommand,   &kRebootCommand,
-    &kResetCommand,     &kTransparentBridgeCommand,
-    &kRvSyncCommand,    &kSurveyCommand,
-    &kBridgeCommand,    &kUpgradeCommand,
+    &kAdaptersCommand,
+    &kSearchCommand,
+    &kLinksCommand,
+    &kSetNameCommand,
+    &kSetIpCommand,
+    &kConfigureCommand,
+    &kBackupCommand,
+    &kRestoreCommand,
+    &kRebootCommand,
+    &kResetCommand,
+    &kTransparentBridgeCommand,
+    &kRvSyncCommand,
+    &kSurveyCommand,
+    &kBridgeCommand,
+    &kUpgradeCommand,
     &kWatchCommand,
 };
 

@@ -48,6 +48,7 @@ struct DevicectlCommand {
 // The commands in the order of the overview; defined beside their code.
 extern const DevicectlCommand kAdaptersCommand;
 extern const DevicectlCommand kSearchCommand;
+extern const DevicectlCommand kLinksCommand;
 extern const DevicectlCommand kSetNameCommand;
 extern const DevicectlCommand kSetIpCommand;
 extern const DevicectlCommand kConfigureCommand;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
+#include "cli/found_devices.h"
 #include "cli/json_array.h"
 #include "cli/last_search.h"
 #include "cli/terminal_text.h"
@@ -76,14 +76,6 @@ void PrintHint(const std::vector<std::string>& sentences, std::ostream& err) {
   err << "\n";
 }
 
-// Every stored row in one query, ordered by address: the engine may still
-// be adding rows, and one query is one consistent view.
-Result<std::vector<ap_info_stu>> StoredDevices(CSqlManagement& store) {
-  std::vector<ap_info_stu> devices;
-  if (Status read = store.QueryDeviceList(1, 1, "", devices); !read) return read;
-  return devices;
-}
-
 int RunAdapters(const CommandCall& call) {
   if (!NoPositional(call.arguments, call.err)) return kExitUsage;
   if (!call.resources.Open(call.err)) return kExitFailure;
@@ -117,20 +109,12 @@ int RunSearch(const CommandCall& call) {
   // A stop request ends the search early; what was found is still listed.
   session.Search(std::chrono::seconds(seconds), [] { return false; });
 
-  // The engine may still store a report: the announced devices are copied
-  // first, so a device stored in between is listed once, as stored.
-  const std::vector<ap_info_stu> announced = call.resources.engine().CopyAnnounced();
-  Result<std::vector<ap_info_stu>> read = StoredDevices(call.resources.store());
+  Result<std::vector<ap_info_stu>> read = FoundDevices(call.resources);
   if (!read) {
     call.err << "devicectl: cannot read the devices found: " << read.reason() << "\n";
     return kExitFailure;
   }
-  std::vector<ap_info_stu> devices = std::move(*read);
-  std::unordered_set<std::string> stored;
-  for (const ap_info_stu& device : devices) stored.insert(TerminatedText(device.mac));
-  for (const ap_info_stu& device : announced) {
-    if (!stored.contains(TerminatedText(device.mac))) devices.push_back(device);
-  }
+  const std::vector<ap_info_stu> devices = std::move(*read);
   // An interrupted search is no proof that nothing answers.
   if (devices.empty() && !call.stop.stop_requested()) {
     PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);

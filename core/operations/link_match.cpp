@@ -1,5 +1,6 @@
 #include "operations/link_match.h"
 
+#include <string>
 #include <unordered_map>
 
 #include "model/device_text.h"
@@ -80,4 +81,27 @@ LinkMatch MatchLinks(std::span<const LinkDevice> devices) {
     }
   }
   return match;
+}
+
+LinkMatch MatchRecordLinks(std::span<const ap_info_stu> records) {
+  std::vector<LinkDevice> devices;
+  devices.reserve(records.size());
+  for (const ap_info_stu& record : records) devices.push_back(LinkDeviceOf(record));
+  return MatchLinks(devices);
+}
+
+std::vector<MissingAccessPoint> GroupOrphans(std::span<const OrphanStation> orphans) {
+  std::vector<MissingAccessPoint> groups;
+  std::unordered_map<std::string, std::size_t> groupOf;
+  for (const OrphanStation& orphan : orphans) {
+    // An unreadable MAC is kept apart from every readable one by its mark.
+    const auto key = MacKey(orphan.bridgeMac);
+    std::string name = key ? std::to_string(*key) : "?" + orphan.bridgeMac;
+    name += '\n';
+    name += orphan.bridgeSsid;
+    const auto [found, added] = groupOf.try_emplace(std::move(name), groups.size());
+    if (added) groups.push_back({orphan.bridgeMac, orphan.bridgeSsid, {}});
+    groups[found->second].stations.push_back(orphan.station);
+  }
+  return groups;
 }

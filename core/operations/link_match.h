@@ -57,3 +57,18 @@ struct LinkMatch {
 std::optional<uint64_t> MacKey(std::string_view text);
 
 LinkMatch MatchLinks(std::span<const LinkDevice> devices);
+// The match over stored records; the indices are those of `records`.
+LinkMatch MatchRecordLinks(std::span<const ap_info_stu> records);
+
+// An access point that stations name but that is not in the list: the MAC
+// and SSID they name it by, and those stations in list order.
+struct MissingAccessPoint {
+  std::string bridgeMac;
+  std::string bridgeSsid;
+  std::vector<std::size_t> stations;
+};
+
+// The orphans by the access point they name, in the order each is first
+// named. Stations that name one MAC (compared as MatchLinks compares it) by
+// different SSIDs stay apart: either SSID may be the wrong one.
+std::vector<MissingAccessPoint> GroupOrphans(std::span<const OrphanStation> orphans);

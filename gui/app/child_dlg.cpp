@@ -10,6 +10,8 @@ const char* PageTitle(int pageId) {
   switch (pageId) {
     case kStatusPage:
       return TextKey("Device status");
+    case kLinksPage:
+      return TextKey("Device links");
     case kManagementPage:
       return TextKey("Device management");
     case kBridgePage:
@@ -37,12 +39,12 @@ CChildDlg::CChildDlg(const CApplicationApp& app, const PageFactory& factory, QWi
   SetFillBackground(true);
   SetBackgroundColour(ToQColor(app.style.ChildBkColor));
 
-  constexpr int kSlotOrder[kPageCount] = {kStatusPage,      kManagementPage, kBridgePage,
-                                          kRebootPage,      kRestorePage,    kUpgradePage,
-                                          kInstallHelpPage, kSystemToolPage};
-  constexpr int kCreationOrder[kPageCount] = {kSystemToolPage, kStatusPage,     kManagementPage,
-                                              kBridgePage,     kRebootPage,     kRestorePage,
-                                              kUpgradePage,    kInstallHelpPage};
+  constexpr int kSlotOrder[kPageCount] = {kStatusPage,  kLinksPage,       kManagementPage,
+                                          kBridgePage,  kRebootPage,      kRestorePage,
+                                          kUpgradePage, kInstallHelpPage, kSystemToolPage};
+  constexpr int kCreationOrder[kPageCount] = {kSystemToolPage, kStatusPage,  kLinksPage,
+                                              kManagementPage, kBridgePage,  kRebootPage,
+                                              kRestorePage,    kUpgradePage, kInstallHelpPage};
   for (int i = 0; i < kPageCount; ++i) slots_[i] = {kSlotOrder[i], nullptr};
   for (int id : kCreationOrder) {
     QWidget* page = factory ? factory(id, this) : nullptr;

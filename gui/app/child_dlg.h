@@ -1,5 +1,5 @@
 #pragma once
-// CChildDlg: the page container right of the menu. It creates the eight pages
+// CChildDlg: the page container right of the menu. It creates the nine pages
 // once, shows one at a time, refreshes the page shown 100 ms after it is
 // shown (timer 2000) and every 30 s (timer 1000, not for pages that decline
 // it, such as the reboot, upgrade and restore pages, and not while automatic
@@ -24,7 +24,7 @@ class CChildDlg : public CTDialog {
   static constexpr int kShowDelayMs = 100;
   static constexpr int kPeriodicTimer = 1000;
   static constexpr int kPeriodicMs = 30000;
-  static constexpr int kPageCount = 8;
+  static constexpr int kPageCount = 9;
 
   // Builds the page of an identifier; null gives a page that shows only its
   // title.

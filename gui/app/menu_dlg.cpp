@@ -11,6 +11,7 @@
 const std::array<CMenuDlg::Item, CMenuDlg::kButtonCount>& CMenuDlg::Items() {
   static const std::array<Item, kButtonCount> items = {{
       {1004, kStatusPage, TextKey("Device status")},
+      {1010, kLinksPage, TextKey("Device links")},
       {1007, kManagementPage, TextKey("Device management")},
       {1003, kBridgePage, TextKey("Device bridge")},
       {1009, kRebootPage, TextKey("Device reboot")},
@@ -29,7 +30,7 @@ CMenuDlg::CMenuDlg(const CApplicationApp& app, QWidget* parent)
   TranslateWindow(this);
   SetBackgroundImage(app.SkinFile(app.skin.menuBackground));
   // Dialog units (0, 27·k) 90×28, at 1.5 px across and 1.625 px down.
-  static constexpr int kTops[kButtonCount] = {0, 27, 53, 80, 107, 134, 161, 188};
+  static constexpr int kTops[kButtonCount] = {0, 27, 53, 80, 107, 134, 161, 188, 215};
   for (int i = 0; i < kButtonCount; ++i) {
     const Item& item = Items()[i];
     auto* button = new CTButtonPicture(this);

@@ -1,5 +1,5 @@
 #pragma once
-// CMenuDlg: the menu of eight picture buttons on the left of the main window
+// CMenuDlg: the menu of nine picture buttons on the left of the main window
 // and the version text under them. Exactly one button is selected, the one of
 // the page shown.
 //
@@ -16,7 +16,7 @@ class CTStatic;
 class CMenuDlg : public CTDialog {
   Q_OBJECT
  public:
-  static constexpr int kButtonCount = 8;
+  static constexpr int kButtonCount = 9;
   struct Item {
     int buttonId;
     int pageId;

@@ -2,6 +2,7 @@
 
 #include "app/install_help_dlg.h"
 #include "pages/bridge/bridge_dlg.h"
+#include "pages/links/links_dlg.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "pages/maintenance/upgrade_dlg.h"
 #include "pages/management/management_dlg.h"
@@ -16,6 +17,8 @@ CChildDlg::PageFactory DefaultPageFactory(const CApplicationApp& app, CPageServi
     switch (pageId) {
       case kStatusPage:
         return new CStatusDlg(app, services, parent);
+      case kLinksPage:
+        return new CLinksDlg(app, services, parent);
       case kRebootPage:
         return new CRebootDlg(app, services, parent);
       case kRestorePage:

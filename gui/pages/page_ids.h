@@ -1,5 +1,5 @@
 #pragma once
-// Dialog identifiers of the eight pages; the paging controls report with them.
+// Dialog identifiers of the nine pages; the paging controls report with them.
 
 enum PageId : int {
   kStatusPage = 133,
@@ -9,5 +9,6 @@ enum PageId : int {
   kUpgradePage = 137,
   kRestorePage = 138,
   kInstallHelpPage = 139,
+  kLinksPage = 140,
   kSystemToolPage = 155,
 };

@@ -19,7 +19,7 @@ class CPageServices {
   virtual CDeviceEngine& Engine() = 0;
   virtual CSqlManagement& Store() = 0;
 
-  // Enables or disables the eight menu buttons at once, so the page shown
+  // Enables or disables the nine menu buttons at once, so the page shown
   // cannot be left while it works.
   virtual void EnableMenuButtons(bool enable) = 0;
   // Switches the container's 30-second refresh of the page shown on or off.

@@ -94,6 +94,23 @@ TEST(LinkMatch, MatchesEachStationToTheAccessPointWhoseWirelessMacItNames) {
   for (const Case& c : cases) EXPECT_EQ(Describe(c.devices), c.expected) << c.what;
 }
 
+TEST(LinkMatch, GroupsOrphansByTheAccessPointTheyName) {
+  const std::vector<OrphanStation> orphans = {
+      {0, "0a:00:00:00:00:01", "Lost-1"}, {1, "0a:00:00:00:00:02", "Lost-2"},
+      {2, "0A-00-00-00-00-01", "Lost-1"}, {3, "0a:00:00:00:00:01", "Other"},
+      {4, "not a mac", "Lost-1"},         {5, "not a mac", "Lost-1"},
+  };
+  std::string text;
+  for (const MissingAccessPoint& group : GroupOrphans(orphans)) {
+    text += group.bridgeMac + "/" + group.bridgeSsid + "(";
+    for (const std::size_t station : group.stations) text += std::to_string(station);
+    text += ") ";
+  }
+  EXPECT_EQ(text,
+            "0a:00:00:00:00:01/Lost-1(02) 0a:00:00:00:00:02/Lost-2(1) "
+            "0a:00:00:00:00:01/Other(3) not a mac/Lost-1(45) ");
+}
+
 TEST(LinkMatch, ReadsTheRecordsFields) {
   ap_info_stu record{};
   SetTerminatedText(record.mac, "02:01:00:00:00:05");

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   using Group = void (*)(const ShotContext&);
   const Group groups[] = {
       TakeMainWindowShots, TakeWirelessShots, TakeStatusShots, TakeMaintenanceShots,
-      TakeManagementShots, TakeReachShots,    TakeBridgeShots,
+      TakeManagementShots, TakeReachShots,    TakeBridgeShots, TakeLinksShots,
   };
   for (const Group group : groups) {
     window.show();

@@ -78,6 +78,7 @@ void StoreMadeUpDevices(CSqlManagement& store);
 void TakeMainWindowShots(const ShotContext& context);
 void TakeWirelessShots(const ShotContext& context);
 void TakeStatusShots(const ShotContext& context);
+void TakeLinksShots(const ShotContext& context);
 void TakeMaintenanceShots(const ShotContext& context);
 void TakeManagementShots(const ShotContext& context);
 void TakeReachShots(const ShotContext& context);

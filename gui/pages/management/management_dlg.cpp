@@ -9,7 +9,6 @@
 
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
-#include "forms/management/management_config_dlg.h"
 #include "forms/management/restore_plan_dlg.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/text_key.h"
@@ -18,6 +17,7 @@
 #include "operations/backup_file.h"
 #include "operations/configuration_restore.h"
 #include "operations/management_save.h"
+#include "pages/management/device_configuration.h"
 #include "pages/page_ids.h"
 #include "pages/page_services.h"
 #include "protocol/datagram.h"
@@ -130,40 +130,9 @@ void CManagementDlg::OnBodyClick(int row, int column) {
 void CManagementDlg::OpenConfiguration(int row) {
   const ap_info_stu* shown = RowRecord(row);
   if (!shown) return;
-  const DeviceTarget target = TargetOf(*shown);
-  // A device whose row is gone from the store opens as the all-zero record;
-  // one that cannot be read is not opened at all.
-  ap_info_stu device{};
-  if (const Status read = services_.Store().GetDevice(target.mac, device); !read) {
-    LogWarning(read, "cannot read " + target.mac + " from the device list");
-    ShowMessage(this, {MessageIcon::kExclamation, QString(),
-                       Tr("The device cannot be read from the device list: %s")
-                           .replace(QStringLiteral("%s"), QString::fromStdString(read.reason())),
-                       true});
-    return;
+  if (RunDeviceConfiguration(app_, services_, sender_, TargetOf(*shown), this)) {
+    dialogRefresh_.start();
   }
-
-  CSqlManagement* store = &services_.Store();
-  CDeviceEngine* engine = &services_.Engine();
-  CManagementConfigDlg dialog(
-      app_, device, target,
-      [store] {
-        std::vector<std::string> ips;
-        if (const Status read = store->GetAllIps(ips); !read) {
-          // The checks then know no address in use but those of the form.
-          LogWarning(read, "cannot read the addresses of the stored devices");
-          ips.clear();
-        }
-        return ips;
-      },
-      [this, engine](const ManagementConfiguration& configuration) {
-        sender_.Start([engine, configuration](std::stop_token stop) {
-          SendManagementSave(*engine, configuration, stop);
-        });
-      },
-      {[engine] { engine->ReleaseAnnounced(); }, [engine] { engine->SearchDevices(); }}, this);
-  ExecWithoutAutomaticRefresh(dialog);
-  dialogRefresh_.start();
 }
 
 void CManagementDlg::Warn(const QString& text) {
