@@ -12,13 +12,13 @@
 
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
+#include "forms/wait_dialog.h"
 #include "message_log.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "style/style_helpers.h"
-#include "style/wait_dialog.h"
 
 namespace {
 std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }

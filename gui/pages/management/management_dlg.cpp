@@ -3,6 +3,7 @@
 #include "controls/message_box.h"
 #include "forms/management/management_config_dlg.h"
 #include "i18n/text_key.h"
+#include "operations/device_search.h"
 #include "operations/management_save.h"
 #include "pages/page_ids.h"
 #include "pages/page_services.h"
@@ -81,7 +82,7 @@ void CManagementDlg::OpenConfiguration(int row) {
           SendManagementSave(*engine, configuration, stop);
         });
       },
-      {[engine] { engine->ReleaseAnnounced(); }, [engine] { engine->SearchDevices(); }}, this);
+      DeviceSearchSteps::Of(*engine), this);
   ExecWithoutAutomaticRefresh(dialog);
   dialogRefresh_.start();
 }
