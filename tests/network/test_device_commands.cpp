@@ -642,13 +642,15 @@ TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddr
   ASSERT_EQ(0, bind(fake, reinterpret_cast<sockaddr*>(&local), sizeof local));
   std::vector<uint8_t> answer(kDatagramHeaderSize + kSetIpPayloadSize);
   EncodeDatagram(SetIpPayload(block), mac, kMsgSetIp, false, answer);
+  const std::size_t repliesRead = engine_->Counters().received[2];
   sockaddr_in reply{AF_INET, htons(kReplyPort), {}, {}};
   inet_pton(AF_INET, "10.77.0.1", &reply.sin_addr);
   ASSERT_GT(sendto(fake, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&reply),
                    sizeof reply),
             0);
   close(fake);
-  std::this_thread::sleep_for(100ms);
+  // Had it acknowledged the command, the copies below would not go out.
+  ASSERT_TRUE(WaitUntil([&] { return engine_->Counters().received[2] > repliesRead; }));
   EXPECT_EQ(engine_->Acknowledgements(mac, kMsgSetIp), 0u);
   ASSERT_TRUE(IsOnline(mac, EntryState::kReported));
   EXPECT_EQ(engine_->OnlineDevices()[0].ip, oldIp);
