@@ -10,6 +10,7 @@
 #include "model/device_model.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
+#include "protocol/datagram.h"
 #include "rules/wireless/country_table.h"
 #include "rules/wireless/wireless_lists.h"
 
@@ -301,4 +302,12 @@ std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
 std::string ChangeLine(const FieldChange& change) {
   return change.field + ": " + change.before + " -> " + change.after +
          (change.asked ? "" : kNotAskedNote);
+}
+
+std::string SendsNote(const ManagementConfiguration& configuration, bool dryRun) {
+  std::string messages;
+  for (const ManagementMessage& message : ManagementMessages(configuration)) {
+    messages += (messages.empty() ? "" : ", ") + std::string(MessageTypeName(message.type));
+  }
+  return dryRun ? "would send " + messages + "; nothing sent (--dry-run)" : "sends " + messages;
 }
