@@ -102,7 +102,8 @@ TEST_F(DeviceSearchTest, StopEndsTheSearchAtOnce) {
 // devicectl search --seconds 0: the opening and one search, then the end.
 TEST_F(DeviceSearchTest, FreshSearchOfNoLengthSearchesOnce) {
   bool completed = false;
-  RunFresh(milliseconds(0), [] { return false; }, completed);
+  RunFresh(
+      milliseconds(0), [] { return false; }, completed);
   Join();
   EXPECT_TRUE(completed);
   EXPECT_EQ(SearchTimes(), std::vector<long>{0});
