@@ -69,13 +69,7 @@ void PrintPlan(CCommandSession& session, const CommandTarget& target, const Rest
   if (!configuration.HasChanges()) {
     session.PrintResult(target.device, "no change, nothing sent");
   } else {
-    std::string messages;
-    for (const ManagementMessage& message : ManagementMessages(configuration)) {
-      messages += (messages.empty() ? "" : ", ") + std::string(MessageTypeName(message.type));
-    }
-    session.PrintResult(target.device, dryRun
-                                           ? "would send " + messages + "; nothing sent (--dry-run)"
-                                           : "sends " + messages);
+    session.PrintResult(target.device, SendsNote(configuration, dryRun));
     for (const FieldChange& change :
          ConfigureChanges(target.record, configuration, plan.restoredFields)) {
       session.out() << "    " << ChangeLine(change) << "\n";

@@ -5,6 +5,7 @@
 
 #include "cli/devicectl_resources.h"
 #include "model/device_text.h"
+#include "operations/device_search.h"
 #include "operations/reach_hints.h"
 #include "settings/app_settings.h"
 #include "store/sql_management.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kDefaultSearchSeconds = 10;
-constexpr auto kSearchRepeat = std::chrono::seconds(3);
-constexpr auto kSearchPoll = std::chrono::milliseconds(50);
 constexpr auto kAnswerPoll = std::chrono::milliseconds(20);
 constexpr auto kAnswerSlack = std::chrono::milliseconds(500);
 
@@ -55,24 +54,9 @@ bool CCommandSession::Start() {
 }
 
 void CCommandSession::Search(std::chrono::seconds limit, const std::function<bool()>& enough) {
-  // Forget what only announced itself and the rows of devices gone, then
-  // search, reading every device that answers afresh.
-  engine_.ReleaseAnnounced();
-  engine_.DropAnnounced();
-  engine_.PurgeStale();
-  engine_.RequestFreshReports();
-  engine_.SearchDevices();
-  CEngineClock& clock = engine_.Clock();
-  const auto end = clock.Now() + limit;
-  auto nextSearch = clock.Now() + kSearchRepeat;
-  while (!enough() && clock.Now() < end) {
-    if (!clock.SleepFor(kSearchPoll, stop_)) return;
-    const auto now = clock.Now();
-    if (now >= nextSearch && now < end) {
-      engine_.SearchDevices();
-      nextSearch += kSearchRepeat;
-    }
-  }
+  CDeviceSearch search(DeviceSearchSteps::Of(engine_), DeviceSearchPlan::Fresh(limit));
+  // A stop ends the search; the caller reads the stop token.
+  static_cast<void>(search.Run(engine_.Clock(), enough, stop_));
 }
 
 std::vector<CommandTarget> CCommandSession::Resolve(const std::vector<std::string>& macs) {

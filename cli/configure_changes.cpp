@@ -79,3 +79,11 @@ std::string ChangeLine(const FieldChange& change) {
   return change.field + ": " + change.before + " -> " + change.after +
          (change.asked ? "" : kNotAskedNote);
 }
+
+std::string SendsNote(const ManagementConfiguration& configuration, bool dryRun) {
+  std::string messages;
+  for (const ManagementMessage& message : ManagementMessages(configuration)) {
+    messages += (messages.empty() ? "" : ", ") + std::string(MessageTypeName(message.type));
+  }
+  return dryRun ? "would send " + messages + "; nothing sent (--dry-run)" : "sends " + messages;
+}

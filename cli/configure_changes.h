@@ -24,6 +24,11 @@ std::vector<FieldChange> ConfigureChanges(const ap_info_stu& device,
                                           const ManagementConfiguration& configuration,
                                           const std::set<std::string>& askedFields);
 
+// What a save of `configuration` sends, as the plan's first line says it:
+// "sends set_ip, set_name", or with `dryRun` "would send ...; nothing sent
+// (--dry-run)".
+std::string SendsNote(const ManagementConfiguration& configuration, bool dryRun);
+
 // "field: before -> after", marked "(not asked: stored value not offered)"
 // when no option asked for it.
 std::string ChangeLine(const FieldChange& change);

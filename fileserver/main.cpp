@@ -33,14 +33,16 @@ constexpr const char* kUsage =
     "FILE over TFTP, read requests only, until ended. Without FILE it reads\n"
     "FileServer.ini beside the program. Keys of section SERVER:\n"
     "  Directory    the folder served (required; relative to FILE's folder)\n"
-    "  Port         the UDP port: 69 (the default) or 1024 and above\n"
+    "  Port         the UDP port: 69 (the default), 1024 and above, or 0 for\n"
+    "               a free port the system chooses (the same on every Address)\n"
     "  Address      local IPv4 addresses to serve on, comma-separated\n"
     "               (default: every local address)\n"
     "  IdleSeconds  end after that long without a request or a transfer\n"
     "               (default 300; 0: never)\n"
-    "Once it listens it prints \"FileServer: listening on UDP ...\" on standard\n"
-    "output and closes it. With --parent PID it ends when process PID, the\n"
-    "program that started it, ends. Started through pkexec, it reads FILE and\n"
+    "Once it listens it prints \"FileServer: listening on UDP ...\" with the\n"
+    "addresses and the port it bound on standard output and closes it. With\n"
+    "--parent PID it ends when process PID, the program that started it, ends.\n"
+    "Started through pkexec, it reads FILE and\n"
     "the folder as the calling user and becomes that user once the port is\n"
     "bound; it gives up every capability once bound.\n";
 
@@ -100,8 +102,8 @@ bool FollowParent(pid_t parent) {
   return ::getppid() == parent;
 }
 
-std::string ListeningText(const ServerConfig& config) {
-  const std::string port = ":" + std::to_string(config.port);
+std::string ListeningText(const ServerConfig& config, uint16_t boundPort) {
+  const std::string port = ":" + std::to_string(boundPort);
   if (config.addresses.empty()) return "0.0.0.0" + port;
   std::string text;
   for (const in_addr& address : config.addresses) {
@@ -114,8 +116,9 @@ std::string ListeningText(const ServerConfig& config) {
 
 // Says that the server listens, then lets go of the standard output, which
 // may be the starter's pipe: it is the one line the starter waits for.
-bool SayReady(const ServerConfig& config) {
-  const std::string line = std::string(kFileServerReadyPrefix) + ListeningText(config) + "\n";
+bool SayReady(const ServerConfig& config, uint16_t boundPort) {
+  const std::string line =
+      std::string(kFileServerReadyPrefix) + ListeningText(config, boundPort) + "\n";
   if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return false;
   const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nothing < 0) return false;
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
   if (arguments.parent && !FollowParent(*arguments.parent)) {
     return Fail("the program that started it has ended", 1);
   }
-  if (!SayReady(*config))
+  if (!SayReady(*config, (*server)->Port()))
     return Fail(std::string("cannot say that it listens: ") + std::strerror(errno), 1);
 
   switch ((*server)->Run(stop.Get(), config->idleLimit)) {

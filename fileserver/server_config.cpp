@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kMaxValueChars = 1023;
 constexpr unsigned kTftpPort = 69;
 constexpr unsigned kFirstUnprivilegedPort = 1024;
+constexpr unsigned kAnyFreePort = 0;
 constexpr unsigned kMaxIdleSeconds = 24 * 60 * 60;
 
 // A whole number in [low, high], nothing else.
@@ -67,10 +68,10 @@ Result<ServerConfig> LoadServerConfig(const std::filesystem::path& iniFile) {
 
   const std::string port = ReadIniString(iniFile, "SERVER", "Port", "69", kMaxValueChars);
   unsigned value = 0;
-  if (!ParseNumber(port, 1, 65535, value)) {
+  if (!ParseNumber(port, 0, 65535, value)) {
     return Status::Failure("invalid Port \"" + port + "\" in " + iniFile.string());
   }
-  if (value < kFirstUnprivilegedPort && value != kTftpPort) {
+  if (value != kAnyFreePort && value < kFirstUnprivilegedPort && value != kTftpPort) {
     return Status::Failure("Port " + port + " in " + iniFile.string() +
                            " is refused: below 1024 only the TFTP port 69 is served");
   }

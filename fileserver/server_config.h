@@ -1,6 +1,7 @@
 #pragma once
 // The server's settings from its settings file (FileServer.ini), section
-// SERVER: Directory (the folder served, required), Port (69), Address (the
+// SERVER: Directory (the folder served, required), Port (69; 0 for a free
+// port the system chooses, the same on every address), Address (the
 // local IPv4 addresses to serve on, comma-separated; every local address when
 // empty or missing) and IdleSeconds (the server ends after that long without
 // a request or a transfer; 300, 0 for never).

@@ -100,6 +100,16 @@ Result<UniqueFd> Listen(in_addr address, uint16_t port) {
   return listener;
 }
 
+// The port the system chose for a socket bound to port 0.
+Result<uint16_t> BoundPort(int listener) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return Status::FromErrno("cannot read the port the system chose");
+  }
+  return ntohs(local.sin_port);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
@@ -113,6 +123,12 @@ Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
   for (const in_addr& address : bound) {
     Result<UniqueFd> listener = Listen(address, port);
     if (!listener) return listener.status();
+    // One port for every address: the devices are told one port.
+    if (port == 0) {
+      const Result<uint16_t> chosen = BoundPort(listener->Get());
+      if (!chosen) return chosen.status();
+      port = *chosen;
+    }
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = kFirstListenerId + listeners.size();
@@ -122,13 +138,14 @@ Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
     listeners.push_back(std::move(*listener));
   }
   return std::unique_ptr<TftpServer>(
-      new TftpServer(std::move(directory), std::move(listeners), std::move(epoll), timing));
+      new TftpServer(std::move(directory), std::move(listeners), port, std::move(epoll), timing));
 }
 
-TftpServer::TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, UniqueFd epoll,
-                       Transfer::Timing timing)
+TftpServer::TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, uint16_t port,
+                       UniqueFd epoll, Transfer::Timing timing)
     : directory_(std::move(directory)),
       listeners_(std::move(listeners)),
+      port_(port),
       epoll_(std::move(epoll)),
       timing_(timing),
       nextId_(kFirstListenerId + listeners_.size()),

@@ -26,10 +26,14 @@ class TftpServer {
  public:
   // Binds a listening socket to each of `addresses` (one to every local
   // address when empty); a failure says in one line why. `directory` is a
-  // descriptor of the served folder.
+  // descriptor of the served folder. With `port` 0 the system chooses a free
+  // port for the first address and the others are bound to the same one.
   static Result<std::unique_ptr<TftpServer>> Create(UniqueFd directory,
                                                     const std::vector<in_addr>& addresses,
                                                     uint16_t port, Transfer::Timing timing);
+
+  // The port every listening socket is bound to.
+  uint16_t Port() const { return port_; }
 
   enum class RunEnd {
     kStopped,  // `stopFd` became readable
@@ -52,7 +56,7 @@ class TftpServer {
     std::unique_ptr<Transfer> transfer;
   };
 
-  TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, UniqueFd epoll,
+  TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, uint16_t port, UniqueFd epoll,
              Transfer::Timing timing);
 
   void OnRequest(int listener);
@@ -69,6 +73,7 @@ class TftpServer {
 
   UniqueFd directory_;
   std::vector<UniqueFd> listeners_;
+  uint16_t port_;
   UniqueFd epoll_;
   Transfer::Timing timing_;
   uint64_t nextId_;  // 0: the stop descriptor, 1 to listeners_.size(): the listeners

@@ -67,11 +67,11 @@ void FollowSender(SimDevice& device, const DeviceRequest& request) {
   device.manager.sin_family = AF_INET;
 }
 
-void OnSetIp(SimDevice& device, const DeviceRequest& request, HandlerContext& context) {
-  if (request.payload.size() < kIpBlockSize) return;
-  Echo(device, request, context);  // from the old address
-  const uint8_t* block = request.payload.data();
-  if (context.refuse || !UsableAddress(block + 1)) return;
+// Takes the address block of an accepted set_ip or set_bridge: the device
+// answers its manager from there on, then restarts when the block asks for
+// it, or else announces itself at a new address.
+void TakeIpBlock(SimDevice& device, const DeviceRequest& request, HandlerContext& context,
+                 const uint8_t* block) {
   FollowSender(device, request);
   const bool moved = ApplyIpBlock(device, block);
   if (!context.actions) return;
@@ -80,6 +80,14 @@ void OnSetIp(SimDevice& device, const DeviceRequest& request, HandlerContext& co
   } else if (moved) {
     context.actions->AnnounceToManager(device);
   }
+}
+
+void OnSetIp(SimDevice& device, const DeviceRequest& request, HandlerContext& context) {
+  if (request.payload.size() < kIpBlockSize) return;
+  Echo(device, request, context);  // from the old address
+  const uint8_t* block = request.payload.data();
+  if (context.refuse || !UsableAddress(block + 1)) return;
+  TakeIpBlock(device, request, context, block);
 }
 
 // A slice of the record taken whole from the payload, then echoed.
@@ -145,15 +153,7 @@ void OnSetBridge(SimDevice& device, const DeviceRequest& request, HandlerContext
   Result(device, request, context, 0);  // from the old address
   std::memcpy(Record(device) + kBridgeOffset, p.data(), kBridgeBlockSize);
   device.settings.work_mode = kStationWorkMode;
-  FollowSender(device, request);
-  const uint8_t* block = p.data() + kBridgeBlockSize;
-  const bool moved = ApplyIpBlock(device, block);
-  if (!context.actions) return;
-  if (block[kIpRestartByte] == 1) {
-    context.actions->Restart(device, false);
-  } else if (moved) {
-    context.actions->AnnounceToManager(device);
-  }
+  TakeIpBlock(device, request, context, p.data() + kBridgeBlockSize);
 }
 
 void OnRestartCommand(SimDevice& device, const DeviceRequest& request, HandlerContext& context,

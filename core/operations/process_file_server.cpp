@@ -53,8 +53,9 @@ CProcessFileServer CProcessFileServer::OfProgram() {
 bool CProcessFileServer::Start(const std::filesystem::path& settingsFile, int port) {
   Stop();
   const std::filesystem::path settings = std::filesystem::absolute(settingsFile);
-  const ProgramRights rights =
-      port < kFirstUnprivilegedPort ? ProgramRights::kBindServicePort : ProgramRights::kCaller;
+  const ProgramRights rights = port > 0 && port < kFirstUnprivilegedPort
+                                   ? ProgramRights::kBindServicePort
+                                   : ProgramRights::kCaller;
   const std::vector<std::string> command = CommandLineWithRights(
       program_, {"--config", settings.string(), "--parent", std::to_string(::getpid())}, rights);
   if (command.empty()) {
@@ -81,8 +82,9 @@ bool CProcessFileServer::Start(const std::filesystem::path& settingsFile, int po
 void CProcessFileServer::ReadWhatItSaid() {
   if (!process_ || listening_) return;
   while (const std::optional<std::string> line = process_->ReadLine(std::chrono::milliseconds(0))) {
-    if (line->starts_with(kFileServerReadyPrefix)) {
+    if (const std::optional<uint16_t> port = FileServerReadyPort(*line)) {
       listening_ = true;
+      boundPort_ = *port;
       // From now on the relay alone reads the server's output. Its output
       // ends with it: before Stop asked for that, the server died.
       relay_ = std::jthread([process = process_.get()](std::stop_token stop) {
@@ -97,6 +99,11 @@ void CProcessFileServer::ReadWhatItSaid() {
     }
     if (!line->empty()) said_.push_back(WithoutOwnPrefix(*line));
   }
+}
+
+uint16_t CProcessFileServer::BoundPort() {
+  ReadWhatItSaid();
+  return boundPort_;
 }
 
 bool CProcessFileServer::IsRunning() {
@@ -124,6 +131,7 @@ void CProcessFileServer::Stop() {
   if (relay_.joinable()) relay_.join();
   process_.reset();
   listening_ = false;
+  boundPort_ = 0;
   said_.clear();
   startError_.clear();
 }

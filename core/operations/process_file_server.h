@@ -3,12 +3,11 @@
 //   FileServer --config <settings file> --parent <this process>
 // Port 69 needs privilege: the server is started directly as root or when
 // its file holds cap_net_bind_service, else through pkexec; a port from 1024
-// up is started directly. The server is kept by its process id and a pidfd
-// (through pkexec too, which becomes the server), never looked for by name:
-// a server with file capabilities, or one started through pkexec, hides its
-// executable from its user. Its identity goes into "FileServer.pid" beside
-// the settings file, so that the next upgrade can end it when this program
-// died without ending it.
+// up, or 0 for one the system chooses, is started directly. The server is kept by its process id
+// and a pidfd (through pkexec too, which becomes the server), never looked for by name: a server
+// with file capabilities, or one started through pkexec, hides its executable from its user. Its
+// identity goes into "FileServer.pid" beside the settings file, so that the next upgrade can end it
+// when this program died without ending it.
 //
 // The server listens once it has said so on its output. Its output is a pipe
 // of this object, never this program's own: the lines it says before it
@@ -21,6 +20,7 @@
 // One object per upgrade; Start, IsRunning, FailureReason and Stop from one
 // thread at a time. The destructor stops the server.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +45,9 @@ class CProcessFileServer final : public CFileServer {
   bool IsRunning() override;
   std::string FailureReason() override;
   void Stop() override;
+  // The port the running server said it bound (the system's choice when its
+  // settings asked for port 0); 0 until it listens.
+  uint16_t BoundPort();
 
  private:
   // Takes in what the server said so far, without waiting.
@@ -54,6 +57,7 @@ class CProcessFileServer final : public CFileServer {
   std::unique_ptr<CChildProcess> process_;
   bool throughPkexec_ = false;
   bool listening_ = false;
+  uint16_t boundPort_ = 0;
   std::vector<std::string> said_;  // before it listened
   std::string startError_;
   std::jthread relay_;

@@ -7,6 +7,7 @@
 
 #include "model/command_payloads.h"
 #include "model/device_text.h"
+#include "operations/device_search.h"
 #include "operations/file_server.h"
 #include "protocol/datagram.h"
 #include "protocol/device_engine.h"
@@ -25,8 +26,7 @@ constexpr int kRangePerGroup = 120;
 constexpr std::size_t kGroupSize = 10;
 // Phase two searches three times, 3 s apart, the last one 1 s before its end.
 constexpr int kSearches = 3;
-constexpr int kSearchSpacing = 3;
-constexpr int kLastSearchBeforeEnd = 1;
+constexpr CEngineClock::Duration kLastSearchBeforeEnd{1000};
 
 // A device in one of these states takes no further part in the transfer.
 bool EndsTransfer(int status) {
@@ -170,7 +170,10 @@ class UpgradeMachine {
     progress_.phase = UpgradePhase::kUpgrading;
     progress_.position = 0;
     progress_.range = static_cast<int>(request_.upgradeLimit.count());
-    searchesLeft_ = kSearches;
+    closingSearch_.emplace(
+        DeviceSearchSteps::Of(engine_),
+        DeviceSearchPlan::Closing(progress_.range * kStep, kSearches, kLastSearchBeforeEnd,
+                                  SearchOpening::kNothing));
     return false;
   }
 
@@ -180,12 +183,7 @@ class UpgradeMachine {
       return true;
     }
     const int seconds = ++progress_.position;
-    const int nextSearchAt =
-        progress_.range - kLastSearchBeforeEnd - kSearchSpacing * (searchesLeft_ - 1);
-    if (searchesLeft_ > 0 && seconds == nextSearchAt) {
-      engine_.SearchDevices();
-      --searchesLeft_;
-    }
+    closingSearch_->AdvanceTo(seconds * kStep);
     if (seconds < progress_.range) return false;
     End(UpgradeEnd::kFinished);
     return true;
@@ -275,7 +273,7 @@ class UpgradeMachine {
   bool senderDone_ = false;
   std::optional<int> transferStart_;
   bool transferEnded_ = false;
-  int searchesLeft_ = 0;
+  std::optional<CDeviceSearch> closingSearch_;
 };
 
 }  // namespace

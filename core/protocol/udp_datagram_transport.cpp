@@ -84,7 +84,7 @@ Status CUdpDatagramTransport::Open() {
   portsInUse_.clear();
   struct Plan {
     EngineSocket socket;
-    uint16_t port;
+    uint16_t& port;
     int buffer;
     bool broadcast;
     bool shared;
@@ -105,6 +105,13 @@ Status CUdpDatagramTransport::Open() {
       failures += (failures.empty() ? "" : "; ") + std::string("UDP port ") +
                   std::to_string(plan.port) + ": " + fd.reason();
       continue;
+    }
+    if (plan.port == 0) {
+      sockaddr_in bound{};
+      socklen_t length = sizeof bound;
+      if (getsockname(fd->Get(), reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+        plan.port = ntohs(bound.sin_port);
+      }
     }
     sockets_[Slot(plan.socket)].store((*fd).Release());
   }

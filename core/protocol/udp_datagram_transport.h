@@ -10,7 +10,8 @@
 // would leave each program only part of the devices' answers. The keepalive
 // socket allows reuse once bound, for the per-device sockets of this program.
 //
-// The ports default to the protocol's; tests on loopback may pick others.
+// The ports default to the protocol's; tests on loopback may pick others, or
+// 0 for ports the system chooses, which Ports() gives once Open bound them.
 // Thread safety as CDatagramTransport.
 
 #include <array>
@@ -36,6 +37,9 @@ class CUdpDatagramTransport final : public CDatagramTransport {
 
   Status Open() override;
   std::vector<uint16_t> PortsInUse() const override { return portsInUse_; }
+  // The ports asked for, with those the system chose in place of 0 once
+  // Open bound them.
+  UdpPorts Ports() const { return ports_; }
   void Shutdown() override;
   void Close() override;
   long Receive(EngineSocket socket, std::span<uint8_t> buffer, sockaddr_in& sender) override;
@@ -44,6 +48,6 @@ class CUdpDatagramTransport final : public CDatagramTransport {
 
  private:
   std::array<std::atomic<int>, 4> sockets_;
-  UdpPorts ports_;
+  UdpPorts ports_;                    // written by Open only
   std::vector<uint16_t> portsInUse_;  // written by Open only
 };

@@ -93,6 +93,8 @@ void FillScanEntry(const SqliteStatement& row, ScanEntry& entry) {
 }  // namespace
 
 struct CSqlManagement::Impl {
+  explicit Impl(SqliteDatabase::Clock now) : database(std::move(now)) {}
+
   std::filesystem::path path;
   std::mutex lock;
   SqliteDatabase database;
@@ -232,8 +234,9 @@ std::filesystem::path CSqlManagement::DefaultDatabasePath() {
   return TemporaryDirectory() / (program + "-" + std::to_string(::geteuid())) / kDatabaseFileName;
 }
 
-CSqlManagement::CSqlManagement(std::filesystem::path databasePath)
-    : impl_(std::make_unique<Impl>()) {
+CSqlManagement::CSqlManagement(std::filesystem::path databasePath, StoreClock now)
+    : impl_(std::make_unique<Impl>(now ? std::move(now)
+                                       : SqliteDatabase::Clock(SqliteDatabase::SteadyNow))) {
   impl_->path = std::move(databasePath);
   // unlink, not remove: a directory at the path must never be deleted.
   ::unlink(impl_->path.c_str());

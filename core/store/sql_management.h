@@ -18,7 +18,9 @@
 // once; they reach the file in grouped transactions (at most about 50 ms
 // apart while writes go on), since nothing else reads the scratch file.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,12 @@ class CSqlManagement {
   // temporary directory.
   static std::filesystem::path DefaultDatabasePath();
 
+  // Time since an arbitrary start (only differences count), by which grouped
+  // writes are committed once they are 50 ms old; the steady clock when empty.
+  using StoreClock = std::function<std::chrono::milliseconds()>;
+
   // Deletes any file at the path, creates the schema and opens the database.
-  explicit CSqlManagement(std::filesystem::path databasePath);
+  explicit CSqlManagement(std::filesystem::path databasePath, StoreClock now = {});
   virtual ~CSqlManagement();
   CSqlManagement(const CSqlManagement&) = delete;
   CSqlManagement& operator=(const CSqlManagement&) = delete;

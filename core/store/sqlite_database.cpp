@@ -10,6 +10,11 @@ constexpr const char* kClosed = "the database is not open";
 
 }  // namespace
 
+std::chrono::milliseconds SqliteDatabase::SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
 SqliteDatabase::~SqliteDatabase() { Close(); }
 
 Status SqliteDatabase::Open(const std::filesystem::path& file) {
@@ -88,7 +93,7 @@ Status SqliteDatabase::BeginWrite() {
   if (InTransaction()) return {};  // a transaction begun by a caller's own statement
   if (Status begun = Execute("BEGIN"); !begun) return begun;
   writeOpen_ = true;
-  writeStarted_ = std::chrono::steady_clock::now();
+  writeStarted_ = now_();
   return {};
 }
 
@@ -98,7 +103,7 @@ void SqliteDatabase::EndWrite() {
 }
 
 void SqliteDatabase::CommitIfDue() {
-  if (!writeOpen_ || std::chrono::steady_clock::now() - writeStarted_ < kCommitInterval) return;
+  if (!writeOpen_ || now_() - writeStarted_ < kCommitInterval) return;
   const Status committed = CommitPending();
   // Still open: put off by a reader, and tried again. Gone: rolled back.
   if (!committed && !writeOpen_) {

@@ -9,12 +9,16 @@
 // each small write alone would write a dozen pages (table and indexes) each
 // time and cost several times the write itself.
 //
+// The commit interval runs on the clock its owner gives (the steady clock by
+// default), so that tests step it.
+//
 // Not thread safe: the owner serialises every call (CSqlManagement holds its
 // lock around each use). Statements handed out belong to the cache and live
 // until Close().
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +51,11 @@ class SqliteDatabase {
     std::shared_ptr<SqliteStatement> statement_;
   };
 
-  SqliteDatabase() = default;
+  // Time since an arbitrary start; only differences count.
+  using Clock = std::function<std::chrono::milliseconds()>;
+  static std::chrono::milliseconds SteadyNow();
+
+  explicit SqliteDatabase(Clock now = SteadyNow) : now_(std::move(now)) {}
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -91,6 +99,7 @@ class SqliteDatabase {
 
   sqlite3* connection_ = nullptr;
   bool writeOpen_ = false;
-  std::chrono::steady_clock::time_point writeStarted_;
+  Clock now_;
+  std::chrono::milliseconds writeStarted_{};
   std::map<std::string, std::shared_ptr<SqliteStatement>, std::less<>> statements_;
 };

@@ -11,7 +11,7 @@
 #include "cli/configure_options.h"
 #include "cli/configure_plan.h"
 #include "protocol/datagram.h"
-#include "tests/forms/sample_management_device.h"
+#include "tests/samples/sample_management_device.h"
 
 namespace {
 

@@ -371,8 +371,12 @@ TEST(Devicectl, AStopSignalEndsItAsItsNormalEndDoes) {
     ASSERT_TRUE(
         WaitFor([&] { return std::filesystem::exists(database); }, std::chrono::seconds(10)))
         << dir.Read("err");
-    // Past the engine's start, so the signal meets a running search.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The first search has been tried (in a namespace without a route it
+    // cannot go out, and says so), so the signal meets a running search.
+    ASSERT_TRUE(WaitFor(
+        [&] { return dir.Read("err").find("the search did not go out") != std::string::npos; },
+        std::chrono::seconds(10)))
+        << dir.Read("err");
     ASSERT_EQ(kill(pid, signal), 0);
     int status = 0;
     const bool ended =

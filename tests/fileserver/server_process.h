@@ -1,9 +1,11 @@
 #pragma once
 // Runs the FileServer program for a test: writes its settings file, starts it
-// on the first free loopback test port from 16969 on, captures its standard
-// error and ends it with SIGTERM.
+// on a loopback port the system chooses, reads that port from the line it
+// says once it listens, captures its standard error and ends it with SIGTERM.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,14 +13,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/fileserver/packet_bytes.h"
-#include "tests/fileserver/udp_client.h"
+#include "util/file_server_ready.h"
 #include "util/ini_file.h"
 
 class ServerProcess {
@@ -30,35 +30,29 @@ class ServerProcess {
 
   // Serves `directory`; `work` holds FileServer.ini and the captured log.
   bool Start(const std::filesystem::path& directory, const std::filesystem::path& work) {
-    // Another test's server may hold a port: only our own folder holds this token.
-    const std::string token = work.string();
-    std::ofstream(directory / kProbeName) << token;
     const std::filesystem::path ini = work / "FileServer.ini";
-    return StartCommand(
-        [&](uint16_t port) {
-          WriteIni(ini, directory, port);
-          return std::vector<std::string>{FILESERVER_PATH, ini.string()};
-        },
-        kProbeName, token, work / "server.log");
+    WriteIni(ini, directory);
+    return StartCommand({FILESERVER_PATH, ini.string()}, work / "server.log");
   }
 
-  // Runs the command that `command(port)` prepares for each test port in
-  // turn, until the server it starts serves `probeName`, a file that starts
-  // with `probeStart` and that only this test serves, on that port.
-  bool StartCommand(const std::function<std::vector<std::string>(uint16_t)>& command,
-                    const std::string& probeName, const std::string& probeStart,
-                    const std::filesystem::path& log) {
+  // Runs `command`, a server whose settings ask for port 0, until it says
+  // that it listens, and keeps the port it names. False when it ended or
+  // said nothing else within a generous limit.
+  bool StartCommand(const std::vector<std::string>& command, const std::filesystem::path& log) {
     logFile_ = log;
-    for (uint16_t port = 16969; port < 17069; ++port) {
-      pid_ = Spawn(command(port), logFile_);
-      if (pid_ < 0) return false;
-      if (WaitUntilServing(port, probeName, probeStart.substr(0, 512))) {
-        port_ = port;
-        return true;
-      }
-      Stop();  // the port was taken: try the next
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return false;
+    pid_ = Spawn(command, logFile_, output[1]);
+    ::close(output[1]);
+    const std::optional<std::string> line = ReadLine(output[0]);
+    ::close(output[0]);
+    const std::optional<uint16_t> port = line ? FileServerReadyPort(*line) : std::nullopt;
+    if (pid_ < 0 || !port) {
+      Stop();
+      return false;
     }
-    return false;
+    port_ = *port;
+    return true;
   }
 
   void Stop() {
@@ -68,8 +62,6 @@ class ServerProcess {
     pid_ = -1;
   }
 
-  static constexpr const char* kProbeName = "probe.txt";
-
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   std::string Log() const {
@@ -77,16 +69,18 @@ class ServerProcess {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // Written the way the main program writes it.
+  // Written the way the main program writes it; port 0 lets the system choose.
   static void WriteIni(const std::filesystem::path& file, const std::filesystem::path& directory,
-                       uint16_t port) {
+                       uint16_t port = 0) {
     EXPECT_TRUE(WriteIniValue("SERVER", "Directory", directory.string(), file));
     EXPECT_TRUE(WriteIniValue("SERVER", "Port", std::to_string(port), file));
     EXPECT_TRUE(WriteIniValue("SERVER", "Address", "127.0.0.1", file));
   }
 
-  // Starts a program with standard error into `log`; -1 when fork fails.
-  static pid_t Spawn(std::vector<std::string> args, const std::filesystem::path& log) {
+  // Starts a program with standard error into `log` and, when `output` is a
+  // descriptor, standard output into it; -1 when fork fails.
+  static pid_t Spawn(std::vector<std::string> args, const std::filesystem::path& log,
+                     int output = -1) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -96,6 +90,7 @@ class ServerProcess {
     if (pid == 0) {
       FILE* err = std::freopen(logPath.c_str(), "w", stderr);
       if (err == nullptr) ::_exit(126);
+      if (output >= 0 && ::dup2(output, STDOUT_FILENO) != STDOUT_FILENO) ::_exit(126);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -103,23 +98,22 @@ class ServerProcess {
   }
 
  private:
-  // The server is up once it serves the probe file of its own folder.
-  bool WaitUntilServing(uint16_t port, const std::string& probeName,
-                        const std::string& firstBlock) {
-    UdpClient probe;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
+  // The first line on `fd`; nothing when it closed or stayed silent first.
+  static std::optional<std::string> ReadLine(int fd) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string line;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd readable{fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+        return std::nullopt;
       }
-      probe.SendTo(port, Request(1, probeName, "octet"));
-      const auto answer = probe.Receive(20);
-      if (answer && answer->bytes.size() >= 4 && Text(answer->bytes).substr(4) == firstBlock) {
-        probe.SendTo(answer->fromPort, Ack(1));
-        return true;
-      }
+      char c = 0;
+      if (::read(fd, &c, 1) != 1) return std::nullopt;
+      if (c == '\n') return line;
+      line += c;
     }
-    return false;
   }
 
   pid_t pid_ = -1;

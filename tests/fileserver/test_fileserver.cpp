@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "fileserver/tftp_request.h"
 #include "tests/fileserver/packet_bytes.h"
@@ -20,6 +21,7 @@
 #include "tests/fileserver/udp_client.h"
 #include "tests/util/temp_directory.h"
 #include "util/child_process.h"
+#include "util/file_server_ready.h"
 #include "util/firmware_staging.h"
 #include "util/ini_file.h"
 
@@ -307,24 +309,15 @@ TEST_F(FileServerTest, LogsOneLinePerTransfer) {
   if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
   ASSERT_EQ(RunCommand("curl -sf -o " + Out("copy").string() + " " + Url("fw.bin")), 0);
   server_.Stop();
-  // Tests running beside this one may probe its port for servers of their
-  // own: their requests add lines of their own (a refusal, or probe.txt).
   const std::string log = server_.Log();
   std::istringstream lines(log);
-  int fetches = 0, probes = 0;
+  int fetches = 0;
   for (std::string line; std::getline(lines, line);) {
     EXPECT_NE(line.find("127.0.0.1:"), std::string::npos) << line;
-    if (line.find("\"fw.bin\" ") != std::string::npos) {
-      ++fetches;
-      EXPECT_NE(line.find("\"fw.bin\" 1048577 bytes in "), std::string::npos) << line;
-    } else if (line.find("\"probe.txt\" ") != std::string::npos) {
-      ++probes;
-    } else {
-      EXPECT_NE(line.find("refused: File not found"), std::string::npos) << line;
-    }
+    EXPECT_NE(line.find("\"fw.bin\" 1048577 bytes in "), std::string::npos) << line;
+    ++fetches;
   }
   EXPECT_EQ(fetches, 1) << log;
-  EXPECT_GE(probes, 1) << log;
   EXPECT_FALSE(fs::exists(served_ / "FileServer.log"));
 }
 
@@ -348,8 +341,9 @@ int WaitForExit(pid_t pid, int& status) {
 
 TEST_F(FileServerTest, APortInUseIsOneClearLineAndAFailure) {
   const fs::path log = temp_.path() / "second.log";
-  const pid_t second =
-      ServerProcess::Spawn({FILESERVER_PATH, (temp_.path() / "FileServer.ini").string()}, log);
+  const fs::path ini = temp_.path() / "second.ini";
+  ServerProcess::WriteIni(ini, served_, server_.port());
+  const pid_t second = ServerProcess::Spawn({FILESERVER_PATH, ini.string()}, log);
   int status = 0;
   ASSERT_EQ(WaitForExit(second, status), 0) << "the second server kept running";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
@@ -483,17 +477,14 @@ TEST(FileServerProgram, ServesOnTheListedAddressesOnly) {
   TempDirectory temp;
   fs::create_directory(temp.path() / "served");
   temp.Write("served/fw.bin", "firmware");
-  std::ofstream(temp.path() / "served" / ServerProcess::kProbeName) << "listed";
   const fs::path ini = temp.path() / "FileServer.ini";
+  ServerProcess::WriteIni(ini, temp.path() / "served");
+  // Blanks around items and a repeated address are accepted; the port the
+  // system chose for the first is the port of every one.
+  ASSERT_TRUE(WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini));
   ServerProcess server;
-  ASSERT_TRUE(server.StartCommand(
-      [&](uint16_t port) {
-        ServerProcess::WriteIni(ini, temp.path() / "served", port);
-        // Blanks around items and a repeated address are accepted.
-        EXPECT_TRUE(WriteIniValue("SERVER", "Address", " 127.0.0.2 , 127.0.0.1,127.0.0.2", ini));
-        return std::vector<std::string>{FILESERVER_PATH, "--config", ini.string()};
-      },
-      ServerProcess::kProbeName, "listed", temp.path() / "server.log"))
+  ASSERT_TRUE(
+      server.StartCommand({FILESERVER_PATH, "--config", ini.string()}, temp.path() / "server.log"))
       << server.Log();
   // An address without a listener answers with ICMP, which curl waits out.
   const auto fetch = [&](const std::string& address) {
@@ -512,9 +503,7 @@ class StagedFirmwareTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
-    // The first block is the start-up probe: it must be this test's own, so
-    // that a server of a test running beside it is never taken for ours.
-    firmware_ = RandomBytes(200000, static_cast<unsigned>(std::hash<std::string>{}(temp_.path())));
+    firmware_ = RandomBytes(200000, 2);
     temp_.Write("Downloads/fw-2.1.bin", firmware_);
     temp_.Write("Downloads/bank-statement.pdf", "private\n");
     fs::create_directory(temp_.path() / "runtime");
@@ -529,16 +518,11 @@ class StagedFirmwareTest : public ::testing::Test {
   bool StartServer(const std::vector<std::string>& prefix = {},
                    const std::string& program = FILESERVER_PATH,
                    const std::function<void()>& afterWrite = {}) {
-    return server_.StartCommand(
-        [&](uint16_t port) {
-          EXPECT_TRUE(
-              WriteIniValue("SERVER", "Port", std::to_string(port), staging_->SettingsFile()));
-          if (afterWrite) afterWrite();
-          std::vector<std::string> command = prefix;
-          command.insert(command.end(), {program, "--config", staging_->SettingsFile().string()});
-          return command;
-        },
-        "fw-2.1.bin", firmware_, temp_.path() / "server.log");
+    EXPECT_TRUE(WriteIniValue("SERVER", "Port", "0", staging_->SettingsFile()));
+    if (afterWrite) afterWrite();
+    std::vector<std::string> command = prefix;
+    command.insert(command.end(), {program, "--config", staging_->SettingsFile().string()});
+    return server_.StartCommand(command, temp_.path() / "server.log");
   }
 
   int Fetch(const std::string& name) {
@@ -575,16 +559,9 @@ TEST(FileServerProgram, WithoutConfigItReadsFileServerIniBesideItself) {
   fs::create_directories(program.parent_path());
   fs::copy_file(FILESERVER_PATH, program);
   fs::create_directory(temp.path() / "served");
-  std::ofstream(temp.path() / "served" / ServerProcess::kProbeName) << "beside";
+  ServerProcess::WriteIni(program.parent_path() / "FileServer.ini", temp.path() / "served");
   ServerProcess server;
-  ASSERT_TRUE(server.StartCommand(
-      [&](uint16_t port) {
-        ServerProcess::WriteIni(program.parent_path() / "FileServer.ini", temp.path() / "served",
-                                port);
-        return std::vector<std::string>{program.string()};
-      },
-      ServerProcess::kProbeName, "beside", temp.path() / "server.log"))
-      << server.Log();
+  ASSERT_TRUE(server.StartCommand({program.string()}, temp.path() / "server.log")) << server.Log();
 }
 
 TEST_F(StagedFirmwareTest, AnUpgradeWorksWhenTheProgramsFolderIsReadOnly) {
@@ -679,26 +656,23 @@ class ServerLifeTest : public ::testing::Test {
     return ini;
   }
 
-  // Starts `arguments(port)` on the first free test port, as the program
-  // starts the server; its first line must say where it listens.
-  std::unique_ptr<CChildProcess> StartListening(
-      const std::function<std::vector<std::string>(uint16_t)>& arguments) {
-    for (uint16_t port = 17100; port < 17200; ++port) {
-      auto started = CChildProcess::Start(arguments(port), "/");
-      if (!started) {
-        ADD_FAILURE() << started.reason();
-        return nullptr;
-      }
-      std::unique_ptr<CChildProcess> server = std::move(*started);
-      const std::optional<std::string> line = server->ReadLine(10s);
-      if (line == "FileServer: listening on UDP 127.0.0.1:" + std::to_string(port)) return server;
-      if (!line || line->find("Address already in use") == std::string::npos) {
-        ADD_FAILURE() << "FileServer said: " << line.value_or("nothing");
-        return nullptr;
-      }
+  // Starts `arguments` on settings that ask for port 0, as the program starts
+  // the server; its first line must say where it listens, with the port the
+  // system chose.
+  std::unique_ptr<CChildProcess> StartListening(const std::vector<std::string>& arguments) {
+    auto started = CChildProcess::Start(arguments, "/");
+    if (!started) {
+      ADD_FAILURE() << started.reason();
+      return nullptr;
     }
-    ADD_FAILURE() << "no free test port";
-    return nullptr;
+    std::unique_ptr<CChildProcess> server = std::move(*started);
+    const std::optional<std::string> line = server->ReadLine(10s);
+    const std::optional<uint16_t> port = FileServerReadyPort(line.value_or(""));
+    if (!port || line != "FileServer: listening on UDP 127.0.0.1:" + std::to_string(*port)) {
+      ADD_FAILURE() << "FileServer said: " << line.value_or("nothing");
+      return nullptr;
+    }
+    return server;
   }
 
   static std::string StatusField(pid_t pid, const std::string& field) {
@@ -713,10 +687,8 @@ class ServerLifeTest : public ::testing::Test {
 };
 
 TEST_F(ServerLifeTest, SaysOnceThatItListensThenLetsGoOfItsOutputAndCapabilities) {
-  auto server = StartListening([&](uint16_t port) {
-    return std::vector<std::string>{FILESERVER_PATH, "--config", Settings(port).string(),
-                                    "--parent", std::to_string(::getpid())};
-  });
+  auto server = StartListening(
+      {FILESERVER_PATH, "--config", Settings(0).string(), "--parent", std::to_string(::getpid())});
   ASSERT_TRUE(server);
   const pid_t pid = server->Identity().pid;
   EXPECT_TRUE(WaitUntil([&] {
@@ -729,6 +701,24 @@ TEST_F(ServerLifeTest, SaysOnceThatItListensThenLetsGoOfItsOutputAndCapabilities
   EXPECT_TRUE(WIFEXITED(server->WaitStatus()) && WEXITSTATUS(server->WaitStatus()) == 0);
 }
 
+// Port 0: the system chooses a free port for the first address, and every
+// other address is served on that same port, which the ready line names.
+TEST_F(ServerLifeTest, PortZeroIsOneChosenPortOnEveryAddress) {
+  const fs::path ini = temp_.path() / "FileServer.ini";
+  std::ofstream(ini) << "[SERVER]\nDirectory=" << (temp_.path() / "served").string()
+                     << "\nPort=0\nAddress=127.0.0.1,127.0.0.2\n";
+  auto started = CChildProcess::Start({FILESERVER_PATH, "--config", ini.string()}, "/");
+  ASSERT_TRUE(started) << started.reason();
+  const std::optional<std::string> line = (*started)->ReadLine(10s);
+  const std::optional<uint16_t> port = FileServerReadyPort(line.value_or(""));
+  ASSERT_TRUE(port) << line.value_or("nothing");
+  const std::string bound = std::to_string(*port);
+  EXPECT_EQ(line, "FileServer: listening on UDP 127.0.0.1:" + bound + ", 127.0.0.2:" + bound);
+  EXPECT_GE(*port, 1024);
+  EXPECT_FALSE(FileServerReadyPort("FileServer: the program that started it has ended"));
+  EXPECT_TRUE((*started)->End());
+}
+
 TEST_F(ServerLifeTest, EndsWithTheProgramThatStartedIt) {
   // The server is handed to this test when its starter ends.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -739,7 +729,7 @@ TEST_F(ServerLifeTest, EndsWithTheProgramThatStartedIt) {
     ::close(report[0]);
     // A plain start, without the program's own safeguards: the server's
     // --parent alone must end it.
-    const std::string settings = Settings(17099).string(), parent = std::to_string(::getpid());
+    const std::string settings = Settings(0).string(), parent = std::to_string(::getpid());
     const pid_t server = ::fork();
     if (server == 0) {
       ::execl(FILESERVER_PATH, FILESERVER_PATH, "--config", settings.c_str(), "--parent",
@@ -764,7 +754,7 @@ TEST_F(ServerLifeTest, EndsWithTheProgramThatStartedIt) {
 TEST_F(ServerLifeTest, AStarterGoneBeforeItStartsEndsItAtOnce) {
   // Process 1 is not its parent: as if its starter had ended already.
   auto started = CChildProcess::Start(
-      {FILESERVER_PATH, "--config", Settings(17099).string(), "--parent", "1"}, "/");
+      {FILESERVER_PATH, "--config", Settings(0).string(), "--parent", "1"}, "/");
   ASSERT_TRUE(started) << started.reason();
   const std::unique_ptr<CChildProcess>& server = *started;
   EXPECT_EQ(server->ReadLine(10s), "FileServer: the program that started it has ended");
@@ -775,10 +765,8 @@ TEST_F(ServerLifeTest, AStarterGoneBeforeItStartsEndsItAtOnce) {
 }
 
 TEST_F(ServerLifeTest, EndsAfterItsIdleLimitWithoutATransfer) {
-  auto server = StartListening([&](uint16_t port) {
-    return std::vector<std::string>{FILESERVER_PATH, "--config",
-                                    Settings(port, "IdleSeconds=1\n").string()};
-  });
+  auto server =
+      StartListening({FILESERVER_PATH, "--config", Settings(0, "IdleSeconds=1\n").string()});
   ASSERT_TRUE(server);
   EXPECT_EQ(server->ReadLine(10s), "FileServer: no request for 1 s; ending");
   int status = 0;

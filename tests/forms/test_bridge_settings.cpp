@@ -11,7 +11,7 @@
 #include "rules/bridge/bridge_settings.h"
 #include "rules/bridge/scan_security.h"
 #include "rules/bridge/survey_list.h"
-#include "tests/forms/sample_wireless_device.h"
+#include "tests/samples/sample_wireless_device.h"
 
 namespace {
 

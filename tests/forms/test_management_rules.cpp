@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/management/management_form.h"
-#include "tests/forms/sample_management_device.h"
+#include "tests/samples/sample_management_device.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "model/record_text.h"
 #include "rules/wireless/country_table.h"
-#include "tests/forms/sample_wireless_device.h"
+#include "tests/samples/sample_wireless_device.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "settings/app_settings.h"
 #include "settings/setting_reader.h"
 #include "style/skin_paths.h"
+#include "tests/samples/numbered_device.h"
 
 namespace {
 const std::string kResources = SOURCE_DIR "/resources/";
@@ -22,10 +23,6 @@ CApplicationApp ProjectLook() {
   return app;
 }
 
-void SetIp(uint8_t (&field)[4], const char* text) {
-  const IpBytes ip = ParseIpText(text);
-  std::memcpy(field, ip.data(), ip.size());
-}
 }  // namespace
 
 PageTestBed::PageTestBed()
@@ -33,25 +30,15 @@ PageTestBed::PageTestBed()
       app(ProjectLook()),
       services(*fixture_.engine, fixture_.store) {}
 
-ap_info_stu PageTestBed::MakeDevice(int n, uint16_t model) {
-  ap_info_stu device{};
-  const uint8_t mac[6] = {0x02, 0, 0, 0, 0, static_cast<uint8_t>(n)};
-  const std::string macText = MacText(mac);
-  std::memcpy(device.mac, macText.c_str(), macText.size() + 1);
-  device.ap_type = model;
-  device.ap_status = kStatusOnline;
-  device.work_mode = 1;
-  device.up_time = static_cast<uint32_t>(100 * n);
-  device.ip_mode = 1;
-  SetIp(device.ip, ("10.77.1." + std::to_string(n)).c_str());
-  SetIp(device.ip_mask, "255.255.0.0");
-  SetIp(device.ip_gateway, "10.77.0.1");
-  SetAreaText(device.ap_name, device.ap_name_len, "mast-" + std::to_string(n));
-  SetAreaText(device.version, device.version_len, "V2.1.0");
-  SetAreaText(device.ssid, device.ssid_len, "link-" + std::to_string(n));
-  device.channel = 36;
-  device.tx_power = 20;
-  return device;
+ap_info_stu PageTestBed::MakeDevice(int n, uint16_t model) { return NumberedDevice(n, model); }
+
+std::string DeviceMac(int n) { return TerminatedText(NumberedDevice(n).mac); }
+
+std::vector<std::string> SentMacs(const std::vector<SentDatagram>& sent) {
+  std::vector<std::string> macs;
+  macs.reserve(sent.size());
+  for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
+  return macs;
 }
 
 void PageTestBed::AddDevice(const ap_info_stu& device) {

@@ -32,6 +32,11 @@
 #include "style/application_app.h"
 #include "tests/protocol/engine_fixture.h"
 
+// The MAC text of PageTestBed::MakeDevice(n).
+std::string DeviceMac(int n);
+// The MAC texts the datagrams were sent to, in order.
+std::vector<std::string> SentMacs(const std::vector<SentDatagram>& sent);
+
 class PageTestBed {
  public:
   static constexpr const char* kAdapterIp = "10.77.0.1";

@@ -48,8 +48,6 @@ ap_info_stu Device(int n) {
   return device;
 }
 
-std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
-
 ScanEntry AccessPoint(uint8_t last, const char* ssid, uint8_t channel, uint8_t code,
                       int8_t signal) {
   ScanEntry entry{};
@@ -94,7 +92,7 @@ class TestBridgeWizard : public QObject {
 
   int RowOf(int n) const {
     for (int row = 1; page_->RowRecord(row); ++row) {
-      if (TerminatedText(page_->RowRecord(row)->mac) == Mac(n)) return row;
+      if (TerminatedText(page_->RowRecord(row)->mac) == DeviceMac(n)) return row;
     }
     return -1;
   }
@@ -121,9 +119,10 @@ class TestBridgeWizard : public QObject {
     QTRY_COMPARE(bed_->Sent(kMsgSiteSurvey).size(), std::size_t(1));
     const auto count = static_cast<uint8_t>(pages.size());
     for (uint8_t id = 0; id < count; ++id) {
-      QVERIFY(bed_->Feed(EngineSocket::kReply,
-                         DeviceDatagram(kMsgSiteSurvey, Mac(n), ScanPage(count, id, pages[id])),
-                         IpText(Device(n).ip)));
+      QVERIFY(
+          bed_->Feed(EngineSocket::kReply,
+                     DeviceDatagram(kMsgSiteSurvey, DeviceMac(n), ScanPage(count, id, pages[id])),
+                     IpText(Device(n).ip)));
     }
     QTRY_VERIFY((bed_->AdvanceClock(100ms), !wizard.SurveyStep()->IsScanning()));
   }
@@ -291,9 +290,9 @@ class TestBridgeWizard : public QObject {
     // One bridge message, and the survey's results are gone.
     const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetBridge);
     QCOMPARE(sent.size(), std::size_t(1));
-    QCOMPARE(sent[0].Mac(), Mac(kStation));
+    QCOMPARE(sent[0].Mac(), DeviceMac(kStation));
     ap_info_stu stored{};
-    QVERIFY(bed_->Store().GetDevice(Mac(kStation), stored));
+    QVERIFY(bed_->Store().GetDevice(DeviceMac(kStation), stored));
     BridgeSettings expected;
     std::copy(std::begin(kWpa2.mac), std::end(kWpa2.mac), expected.accessPoint.begin());
     expected.link = {"north-link", 149, 3, kCipherTkipAes, "pass-1234"};
@@ -304,7 +303,7 @@ class TestBridgeWizard : public QObject {
     QVERIFY(left.empty());
 
     // The device's answer shows at the reload.
-    QVERIFY(bed_->Answer(Mac(kStation), kMsgSetBridge, 0));
+    QVERIFY(bed_->Answer(DeviceMac(kStation), kMsgSetBridge, 0));
     QTRY_VERIFY(!page_->IsReloadPending());
     page_->RefreshPage();
     QCOMPARE(page_->Grid()->GetItemText(RowOf(kStation), kStatusColumn),
@@ -341,9 +340,10 @@ class TestBridgeWizard : public QObject {
       CBridgeSearcgAPDlg& survey = *wizard.SurveyStep();
       QTRY_COMPARE(bed_->Sent(kMsgSiteSurvey).size(), std::size_t(1));
       // A first page, but never the last.
-      QVERIFY(bed_->Feed(EngineSocket::kReply,
-                         DeviceDatagram(kMsgSiteSurvey, Mac(kStation), ScanPage(2, 0, {kDfs})),
-                         IpText(Device(kStation).ip)));
+      QVERIFY(
+          bed_->Feed(EngineSocket::kReply,
+                     DeviceDatagram(kMsgSiteSurvey, DeviceMac(kStation), ScanPage(2, 0, {kDfs})),
+                     IpText(Device(kStation).ip)));
       bed_->AdvanceClock(29'900ms);
       QTest::qWait(50);
       QVERIFY(survey.IsScanning());
@@ -367,7 +367,7 @@ class TestBridgeWizard : public QObject {
       QTRY_COMPARE(bed_->Sent(kMsgSiteSurvey).size(), std::size_t(2));
       // This time the device finds nothing: the list says so.
       QVERIFY(bed_->Feed(EngineSocket::kReply,
-                         DeviceDatagram(kMsgSiteSurvey, Mac(kStation), ScanPage(1, 0, {})),
+                         DeviceDatagram(kMsgSiteSurvey, DeviceMac(kStation), ScanPage(1, 0, {})),
                          IpText(Device(kStation).ip)));
       QTRY_VERIFY((bed_->AdvanceClock(100ms), !survey.IsScanning()));
       QCOMPARE(survey.Grid()->GetRowCount(), 1);

@@ -48,8 +48,9 @@ class TestForms : public QObject {
     auto form = std::make_unique<CIpsetMutilDlg>(
         app_, devices, FirstDeviceBlock(),
         [this](const IpRangeSettings& settings) { handedOver_.push_back(settings); },
-        CountdownEngine{[this] { releasedAt_ << current_->Countdown().CurrentTick(); },
-                        [this] { searchedAt_ << current_->Countdown().CurrentTick(); }},
+        DeviceSearchSteps{
+            .releaseAnnounced = [this] { releasedAt_ << current_->Countdown().CurrentTick(); },
+            .searchDevices = [this] { searchedAt_ << current_->Countdown().CurrentTick(); }},
         nullptr);
     current_ = form.get();
     return form;

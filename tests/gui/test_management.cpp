@@ -46,8 +46,6 @@ ap_info_stu ManagedDevice(int n, uint16_t model) {
   return device;
 }
 
-std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
-
 std::vector<uint16_t> Types(const std::vector<SentDatagram>& sent) {
   std::vector<uint16_t> types;
   types.reserve(sent.size());
@@ -69,7 +67,7 @@ class TestManagement : public QObject {
 
   int RowOf(int n) const {
     for (int row = 1; page_->RowRecord(row); ++row) {
-      if (TerminatedText(page_->RowRecord(row)->mac) == Mac(n)) return row;
+      if (TerminatedText(page_->RowRecord(row)->mac) == DeviceMac(n)) return row;
     }
     return -1;
   }
@@ -176,7 +174,7 @@ class TestManagement : public QObject {
     });
     const std::vector<SentDatagram> sent = bed_->Sent();
     QCOMPARE(Types(sent), std::vector<uint16_t>{kMsgSetRebootSchedule});
-    QCOMPARE(sent[0].Mac(), Mac(1));
+    QCOMPARE(sent[0].Mac(), DeviceMac(1));
     QCOMPARE(sent[0].Payload(), (std::vector<uint8_t>{1, 0x22, 210, 0}));
     QVERIFY(waits_.empty());
   }
@@ -256,7 +254,7 @@ class TestManagement : public QObject {
   // A row whose device left the store between the refresh and the click
   // opens the dialog on the all-zero record.
   void aVanishedDeviceOpensEmpty() {
-    QVERIFY(bed_->Store().DeleteDevice(Mac(1)));
+    QVERIFY(bed_->Store().DeleteDevice(DeviceMac(1)));
     QString shownIp;
     Operate(1, [&shownIp](CManagementConfigDlg& dialog) {
       shownIp = dialog.IpTab()->AddressControl(CIPSetDlg::kIp)->Text();

@@ -21,13 +21,13 @@
 #include "controls/t_button_picture.h"
 #include "controls/t_static.h"
 #include "forms/management/restore_plan_dlg.h"
+#include "forms/wait_dialog.h"
 #include "message_log.h"
 #include "model/record_text.h"
 #include "operations/backup_file.h"
 #include "page_test_bed.h"
 #include "pages/management/management_dlg.h"
 #include "protocol/datagram.h"
-#include "style/wait_dialog.h"
 
 namespace {
 

@@ -12,24 +12,15 @@
 
 #include "controls/grid/grid_ctrl.h"
 #include "controls/t_button_picture.h"
+#include "forms/wait_dialog.h"
 #include "message_log.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "page_test_bed.h"
 #include "pages/maintenance/restart_page_dlg.h"
 #include "style/style_helpers.h"
-#include "style/wait_dialog.h"
 
 namespace {
-std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
-
-std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
-  std::vector<std::string> macs;
-  macs.reserve(sent.size());
-  for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
-  return macs;
-}
-
 std::vector<long> Times(const std::vector<SentDatagram>& sent) {
   std::vector<long> times;
   times.reserve(sent.size());
@@ -63,7 +54,7 @@ class TestRestartPages : public QObject {
 
   static int RowOf(const CListPageDlg& page, int n) {
     for (int row = 1; page.RowRecord(row); ++row) {
-      if (TerminatedText(page.RowRecord(row)->mac) == Mac(n)) return row;
+      if (TerminatedText(page.RowRecord(row)->mac) == DeviceMac(n)) return row;
     }
     return -1;
   }
@@ -182,8 +173,8 @@ class TestRestartPages : public QObject {
       QVERIFY(page->IsStatusTimerActive());
       // The access point's reboot is out; the others wait for the pause.
       QVERIFY(bed_->WaitForSleepers(1));
-      QCOMPARE(Macs(bed_->Sent(kMsgReboot)), std::vector<std::string>{Mac(10)});
-      QVERIFY(bed_->Answer(Mac(10), kMsgReboot, 0));
+      QCOMPARE(SentMacs(bed_->Sent(kMsgReboot)), std::vector<std::string>{DeviceMac(10)});
+      QVERIFY(bed_->Answer(DeviceMac(10), kMsgReboot, 0));
       page->OnStatusTick();
       QCOMPARE(page->Grid()->GetItemText(3, 10), QStringLiteral("Restarting"));
       QCOMPARE(page->Grid()->GetItemText(1, 10), QStringLiteral("Online"));
@@ -191,10 +182,11 @@ class TestRestartPages : public QObject {
       bed_->AdvanceClock(kRestartGroupPause);
       page->WaitForSender();
       const std::vector<SentDatagram> reboots = bed_->Sent(kMsgReboot);
-      QCOMPARE(Macs(reboots), (std::vector<std::string>{Mac(10), Mac(20), Mac(15)}));
+      QCOMPARE(SentMacs(reboots),
+               (std::vector<std::string>{DeviceMac(10), DeviceMac(20), DeviceMac(15)}));
       QCOMPARE(Times(reboots), (std::vector<long>{0, 200, 200}));
-      QVERIFY(bed_->Answer(Mac(20), kMsgReboot, 0));
-      QVERIFY(bed_->Answer(Mac(15), kMsgReboot, 1));  // refused: stays as it was
+      QVERIFY(bed_->Answer(DeviceMac(20), kMsgReboot, 0));
+      QVERIFY(bed_->Answer(DeviceMac(15), kMsgReboot, 1));  // refused: stays as it was
       page->OnStatusTick();
       QCOMPARE(page->Grid()->GetItemText(1, 10), QStringLiteral("Restarting"));
       QCOMPARE(page->Grid()->GetItemText(2, 10), QStringLiteral("Online"));
@@ -239,9 +231,10 @@ class TestRestartPages : public QObject {
       bed_->AdvanceClock(kRestartGroupPause);
       page->WaitForSender();
       const std::vector<SentDatagram> resets = bed_->Sent(kMsgFactoryReset);
-      QCOMPARE(Macs(resets), (std::vector<std::string>{Mac(7), Mac(5), Mac(4)}));
+      QCOMPARE(SentMacs(resets),
+               (std::vector<std::string>{DeviceMac(7), DeviceMac(5), DeviceMac(4)}));
       QCOMPARE(Times(resets), (std::vector<long>{200, 200, 200}));
-      QVERIFY(bed_->Answer(Mac(5), kMsgFactoryReset, 0));
+      QVERIFY(bed_->Answer(DeviceMac(5), kMsgFactoryReset, 0));
       page->OnStatusTick();
       QCOMPARE(page->Grid()->GetItemText(2, 11), QStringLiteral("Reseting"));
       TickToTheEnd(wait);
@@ -266,9 +259,9 @@ class TestRestartPages : public QObject {
       QVERIFY(bed_->WaitForSleepers(1));
       bed_->AdvanceClock(kRestartGroupPause);
       page->WaitForSender();
-      QVERIFY(bed_->Answer(Mac(4), kMsgReboot, 0));
-      QVERIFY(bed_->Answer(Mac(3), kMsgReboot, 0));
-      QVERIFY(bed_->Answer(Mac(2), kMsgReboot, 1));
+      QVERIFY(bed_->Answer(DeviceMac(4), kMsgReboot, 0));
+      QVERIFY(bed_->Answer(DeviceMac(3), kMsgReboot, 0));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgReboot, 1));
       // Device 4 is back: it announces itself and is read afresh.
       bed_->AddDevice(PageTestBed::MakeDevice(4));
       page->OnStatusTick();
@@ -279,10 +272,11 @@ class TestRestartPages : public QObject {
     page->OnCommandButton();
     QCOMPARE(shown.Texts().size(), 1);
     QTRY_COMPARE(shown.Texts().size(), 2);
-    QCOMPARE(shown.Texts()[1], QString::fromStdString("1 of 4 devices came back.\n\n" + Mac(3) +
-                                                      "  mast-3 \u2014 not back yet\n" + Mac(2) +
-                                                      "  mast-2 \u2014 refused the command\n" +
-                                                      Mac(1) + "  mast-1 \u2014 did not answer"));
+    QCOMPARE(shown.Texts()[1],
+             QString::fromStdString("1 of 4 devices came back.\n\n" + DeviceMac(3) +
+                                    "  mast-3 \u2014 not back yet\n" + DeviceMac(2) +
+                                    "  mast-2 \u2014 refused the command\n" + DeviceMac(1) +
+                                    "  mast-1 \u2014 did not answer"));
     QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
     QVERIFY(shown.Messages()[1].selectable);
     QCOMPARE(page->Grid()->GetItemText(RowOf(*page, 4), 10), QStringLiteral("Online"));
@@ -296,7 +290,7 @@ class TestRestartPages : public QObject {
       bed_->AdvanceClock(kRestartGroupPause);
       page->WaitForSender();
       for (int n = 1; n <= 4; ++n) {
-        QVERIFY(bed_->Answer(Mac(n), kMsgReboot, 0));
+        QVERIFY(bed_->Answer(DeviceMac(n), kMsgReboot, 0));
         bed_->AddDevice(PageTestBed::MakeDevice(n));
       }
       TickToTheEnd(wait);

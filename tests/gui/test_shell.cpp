@@ -32,6 +32,7 @@
 #include "controls/grid/grid_ctrl.h"
 #include "controls/scroll_bitmap_wnd.h"
 #include "controls/t_button_picture.h"
+#include "forms/wait_dialog.h"
 #include "message_log.h"
 #include "page_test_bed.h"
 #include "pages/container_page.h"
@@ -39,7 +40,6 @@
 #include "pages/status/status_dlg.h"
 #include "pages/system_tool/system_tool_dlg.h"
 #include "style/application_app.h"
-#include "style/wait_dialog.h"
 #include "util/single_instance.h"
 
 namespace {
@@ -451,8 +451,8 @@ class TestShell : public QObject {
     QList<int> releasedAt;
     CWaitDlg* dialogPointer = nullptr;
     CWaitDlg dialog(seconds, searches > 0, searches,
-                    {[&] { releasedAt << dialogPointer->CurrentTick(); },
-                     [&] { searchedAt << dialogPointer->CurrentTick(); }},
+                    {.releaseAnnounced = [&] { releasedAt << dialogPointer->CurrentTick(); },
+                     .searchDevices = [&] { searchedAt << dialogPointer->CurrentTick(); }},
                     QString());
     dialogPointer = &dialog;
     QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -488,7 +488,7 @@ class TestShell : public QObject {
 
   void waitCloseButtonEndsAtOnce() {
     int searches = 0;
-    CWaitDlg dialog(15, true, 3, {{}, [&] { ++searches; }}, QString());
+    CWaitDlg dialog(15, true, 3, {.searchDevices = [&] { ++searches; }}, QString());
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.show();
     QTest::mouseClick(dialog.findChild<CTButtonPicture*>(QStringLiteral("1000")), Qt::LeftButton);

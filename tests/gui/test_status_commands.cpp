@@ -40,14 +40,6 @@ ap_info_stu Device(int n) {
   return device;
 }
 
-std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
-
-std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
-  std::vector<std::string> macs;
-  macs.reserve(sent.size());
-  for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
-  return macs;
-}
 }  // namespace
 
 class TestStatusCommands : public QObject {
@@ -60,7 +52,7 @@ class TestStatusCommands : public QObject {
   void Tick(const std::set<int>& devices) {
     page_->Refresh(1);
     std::set<std::string> macs;
-    for (int n : devices) macs.insert(Mac(n));
+    for (int n : devices) macs.insert(DeviceMac(n));
     CGridCtrl& grid = *page_->Grid();
     for (int row = 1; row < grid.GetRowCount(); ++row) {
       grid.SetCheck(row, 0, macs.count(TerminatedText(page_->RowRecord(row)->mac)) != 0);
@@ -69,7 +61,7 @@ class TestStatusCommands : public QObject {
 
   int RowOf(int n) const {
     for (int row = 1; page_->RowRecord(row); ++row) {
-      if (TerminatedText(page_->RowRecord(row)->mac) == Mac(n)) return row;
+      if (TerminatedText(page_->RowRecord(row)->mac) == DeviceMac(n)) return row;
     }
     return -1;
   }
@@ -158,7 +150,8 @@ class TestStatusCommands : public QObject {
     page_->WaitForSenders();
 
     const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetTdma);
-    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(15), Mac(12), Mac(11), Mac(10)}));
+    QCOMPARE(SentMacs(sent), (std::vector<std::string>{DeviceMac(15), DeviceMac(12), DeviceMac(11),
+                                                       DeviceMac(10)}));
     for (const SentDatagram& datagram : sent) {
       QCOMPARE(datagram.Header().addressed, uint8_t(1));
       QCOMPARE(datagram.Header().length, uint16_t(12));
@@ -168,7 +161,7 @@ class TestStatusCommands : public QObject {
 
     // The devices acknowledge; device 10 reports its new mode, which the
     // refresh after the command shows.
-    for (int n : {15, 12, 11, 10}) QVERIFY(bed_->Answer(Mac(n), kMsgSetTdma));
+    for (int n : {15, 12, 11, 10}) QVERIFY(bed_->Answer(DeviceMac(n), kMsgSetTdma));
     // Each acknowledgement leaves only the request for the device's new report.
     for (const PendingCommand& pending : bed_->Engine().PendingCommands())
       QCOMPARE(pending.type, uint16_t(kMsgDeviceInfo));
@@ -191,7 +184,7 @@ class TestStatusCommands : public QObject {
     QVERIFY(!unexpected_);
     page_->WaitForSenders();
     const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetTransparentBridge);
-    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(14), Mac(11)}));
+    QCOMPARE(SentMacs(sent), (std::vector<std::string>{DeviceMac(14), DeviceMac(11)}));
     for (const SentDatagram& datagram : sent) {
       QCOMPARE(datagram.Payload(), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     }
@@ -243,7 +236,7 @@ class TestStatusCommands : public QObject {
     QVERIFY(shown.Messages()[0].icon == MessageIcon::kQuestion);
     page_->WaitForSenders();
     const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
-    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11)}));
+    QCOMPARE(SentMacs(sent), (std::vector<std::string>{DeviceMac(12), DeviceMac(11)}));
     QCOMPARE(sent[0].Payload()[4], uint8_t(1));
     QCOMPARE(sent[1].Payload()[4], uint8_t(2));
   }
@@ -265,7 +258,8 @@ class TestStatusCommands : public QObject {
     QVERIFY(shown.Texts().isEmpty());
     page_->WaitForSenders();
     std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
-    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11), Mac(10)}));
+    QCOMPARE(SentMacs(sent),
+             (std::vector<std::string>{DeviceMac(12), DeviceMac(11), DeviceMac(10)}));
     QCOMPARE(sent[0].Payload()[4], uint8_t(12));
     QCOMPARE(sent[1].Payload()[4], uint8_t(16));
     QCOMPARE(sent[2].Payload()[4], uint8_t(17));
@@ -288,7 +282,7 @@ class TestStatusCommands : public QObject {
              QStringList{QStringLiteral("The ip address is already in use, please respecify!")});
     page_->WaitForSenders();
     sent = bed_->Sent(kMsgSetIp);
-    QCOMPARE(Macs(sent), std::vector<std::string>{Mac(14)});
+    QCOMPARE(SentMacs(sent), std::vector<std::string>{DeviceMac(14)});
     QCOMPARE(sent[0].Payload()[4], uint8_t(14));
   }
 
@@ -355,7 +349,8 @@ class TestStatusCommands : public QObject {
     // One address each in grid order, .255 and .0 left out; the rest of the
     // block is the form's, and the device restarts its network.
     const std::vector<SentDatagram> sent = bed_->Sent(kMsgSetIp);
-    QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(12), Mac(11), Mac(10)}));
+    QCOMPARE(SentMacs(sent),
+             (std::vector<std::string>{DeviceMac(12), DeviceMac(11), DeviceMac(10)}));
     const uint8_t addresses[][4] = {{10, 77, 3, 254}, {10, 77, 4, 1}, {10, 77, 4, 2}};
     for (std::size_t i = 0; i < sent.size(); ++i) {
       const uint8_t* a = addresses[i];
@@ -372,7 +367,7 @@ class TestStatusCommands : public QObject {
     for (int i = 0; i < 3; ++i) {
       const ap_info_stu before = Device(moved[i]);
       QVERIFY(bed_->Feed(EngineSocket::kReply,
-                         DeviceDatagram(kMsgSetIp, Mac(moved[i]), std::vector<uint8_t>(22)),
+                         DeviceDatagram(kMsgSetIp, DeviceMac(moved[i]), std::vector<uint8_t>(22)),
                          IpText(before.ip)));
       ap_info_stu after = before;
       const IpBytes ip = ParseIpText(newIps[i]);

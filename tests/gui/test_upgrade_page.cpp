@@ -38,15 +38,6 @@ constexpr int kStatusColumn = 8;
 constexpr uint16_t kModelA = 3;
 constexpr uint16_t kModelB = 5;
 
-std::string Mac(int n) { return TerminatedText(PageTestBed::MakeDevice(n).mac); }
-
-std::vector<std::string> Macs(const std::vector<SentDatagram>& sent) {
-  std::vector<std::string> macs;
-  macs.reserve(sent.size());
-  for (const SentDatagram& datagram : sent) macs.push_back(datagram.Mac());
-  return macs;
-}
-
 int Searches(const std::vector<SentDatagram>& sent) {
   int searches = 0;
   for (const SentDatagram& datagram : sent) searches += datagram.search ? 1 : 0;
@@ -119,14 +110,14 @@ class TestUpgradePage : public QObject {
     for (int row = 1; page_->RowRecord(row); ++row) {
       const std::string mac = TerminatedText(page_->RowRecord(row)->mac);
       grid.SetCheck(row, 0, std::any_of(devices.begin(), devices.end(), [&](int n) {
-                      return Mac(n) == mac;
+                      return DeviceMac(n) == mac;
                     }));
     }
   }
 
   QString StatusCell(int n) const {
     for (int row = 1; page_->RowRecord(row); ++row) {
-      if (TerminatedText(page_->RowRecord(row)->mac) == Mac(n)) {
+      if (TerminatedText(page_->RowRecord(row)->mac) == DeviceMac(n)) {
         return page_->Grid()->GetItemText(row, kStatusColumn);
       }
     }
@@ -356,15 +347,16 @@ class TestUpgradePage : public QObject {
 
       QVERIFY(Seconds(*bed_, 3));
       const std::vector<SentDatagram> sent = bed_->Sent(kMsgUpgrade);
-      QCOMPARE(Macs(sent), (std::vector<std::string>{Mac(2), Mac(1)}));
+      QCOMPARE(SentMacs(sent), (std::vector<std::string>{DeviceMac(2), DeviceMac(1)}));
       QCOMPARE(sent[0].Payload(), *UpgradePayload("fw-3.0.bin", 1234));
       QCOMPARE(dialog.Progress()->value(), 3);
       QCOMPARE(StatusCell(2), QStringLiteral("Online"));
 
-      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 0));
-      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(DeviceMac(1), kMsgUpgradeStatus, 0));
       QVERIFY(Seconds(*bed_, 1));
-      QCOMPARE(Macs(bed_->Sent(kMsgUpgradeQuery)), (std::vector<std::string>{Mac(2), Mac(1)}));
+      QCOMPARE(SentMacs(bed_->Sent(kMsgUpgradeQuery)),
+               (std::vector<std::string>{DeviceMac(2), DeviceMac(1)}));
       QCOMPARE(dialog.Phase(), UpgradePhase::kUpgrading);
       QCOMPARE(dialog.StatusLabel()->text(), QStringLiteral("Firmware upgrading progress"));
       QCOMPARE(dialog.Progress()->maximum(), 130);
@@ -390,8 +382,8 @@ class TestUpgradePage : public QObject {
     QVERIFY(WithDialog({1, 2}, [&](CUpgradeConfigDlg& dialog) {
       StartUpgrade(dialog, shown);
       QVERIFY(Seconds(*bed_, 3));
-      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 1));
-      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(DeviceMac(1), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgUpgradeStatus, 1));
       QVERIFY(bed_->WaitForSleepers(1));
       bed_->AdvanceClock(1s);
       QTRY_VERIFY(!dialog.isVisible());
@@ -413,16 +405,16 @@ class TestUpgradePage : public QObject {
     QVERIFY(WithDialog({1, 2}, [&](CUpgradeConfigDlg& dialog) {
       StartUpgrade(dialog, shown);
       QVERIFY(Seconds(*bed_, 3));
-      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 0));
-      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(DeviceMac(1), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgUpgradeStatus, 0));
       QVERIFY(Seconds(*bed_, 1));
       QCOMPARE(dialog.Phase(), UpgradePhase::kUpgrading);
       QVERIFY(Seconds(*bed_, 21));
-      QVERIFY(bed_->Answer(Mac(1), kMsgUpgradeStatus, 2));
+      QVERIFY(bed_->Answer(DeviceMac(1), kMsgUpgradeStatus, 2));
       QVERIFY(Seconds(*bed_, 1));
       QCOMPARE(StatusCell(1), QStringLiteral("Upgrade success"));
       QVERIFY(dialog.isVisible());
-      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgUpgradeStatus, 1));
       QVERIFY(bed_->WaitForSleepers(1));
       bed_->AdvanceClock(1s);
       QTRY_VERIFY(!dialog.isVisible());
@@ -442,9 +434,9 @@ class TestUpgradePage : public QObject {
     QVERIFY(WithDialog({1, 2, 3}, [&](CUpgradeConfigDlg& dialog) {
       StartUpgrade(dialog, shown);
       QVERIFY(Seconds(*bed_, 3));
-      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 0));
-      QVERIFY(bed_->Answer(Mac(2), kMsgUpgradeStatus, 1));
-      QVERIFY(bed_->Answer(Mac(3), kMsgUpgradeStatus, 2));
+      QVERIFY(bed_->Answer(DeviceMac(3), kMsgUpgradeStatus, 0));
+      QVERIFY(bed_->Answer(DeviceMac(2), kMsgUpgradeStatus, 1));
+      QVERIFY(bed_->Answer(DeviceMac(3), kMsgUpgradeStatus, 2));
       // Back at once, and read afresh: "Online" before the next second.
       bed_->AddDevice(PageTestBed::MakeDevice(3, kModelA));
       QVERIFY(Seconds(*bed_, 1));
@@ -459,8 +451,8 @@ class TestUpgradePage : public QObject {
     }));
     QCOMPARE(shown.Texts().size(), 2);
     QCOMPARE(shown.Texts()[1],
-             QString::fromStdString("1 of 3 devices were upgraded.\n\n" + Mac(2) +
-                                    "  mast-2 \u2014 the upgrade failed\n" + Mac(1) +
+             QString::fromStdString("1 of 3 devices were upgraded.\n\n" + DeviceMac(2) +
+                                    "  mast-2 \u2014 the upgrade failed\n" + DeviceMac(1) +
                                     "  mast-1 \u2014 did not report the end of its upgrade"));
     QVERIFY(shown.Messages()[1].icon == MessageIcon::kExclamation);
   }
@@ -503,7 +495,7 @@ class TestUpgradePage : public QObject {
       QCOMPARE(shown.Texts()[1],
                QStringLiteral(
                    "The upgrade file server did not start: the devices cannot fetch the file!"));
-      QCOMPARE(Macs(bed_->Sent(kMsgUpgrade)), std::vector<std::string>{Mac(1)});
+      QCOMPARE(SentMacs(bed_->Sent(kMsgUpgrade)), std::vector<std::string>{DeviceMac(1)});
       QVERIFY(dialog.IsRunning());
     }));
     // The dialog went with its run.

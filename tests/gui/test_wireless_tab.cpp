@@ -20,7 +20,7 @@
 #include "model/command_payloads.h"
 #include "model/record_text.h"
 #include "style/application_app.h"
-#include "tests/forms/sample_wireless_device.h"
+#include "tests/samples/sample_wireless_device.h"
 
 namespace {
 

@@ -22,21 +22,11 @@
 #include "network_fixture.h"
 #include "protocol/datagram.h"
 #include "sim/site_survey.h"
+#include "tests/network/devicectl_run.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int Count(const std::string& text, const std::string& what) {
   int count = 0;
@@ -57,74 +47,36 @@ std::string LineOf(const std::string& out, const std::string& mac) {
 class CommandTest : public NetworkTest {
  protected:
   // Runs devicectl on the program's side with its database in the scratch folder.
-  CommandRun Devicectl(const std::string& args) {
-    const std::string command = "XDG_RUNTIME_DIR='" + scratch_.string() + "' XDG_CACHE_HOME='" +
-                                (scratch_ / "cache").string() + "' '" DEVICECTL_PATH "' " + args +
-                                " >'" + (scratch_ / "out").string() + "' 2>'" +
-                                (scratch_ / "err").string() + "'";
-    CommandRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile(scratch_ / "out");
-    run.err = ReadFile(scratch_ / "err");
-    return run;
-  }
+  CommandRun Devicectl(const std::string& args) { return RunDevicectl(scratch_, args); }
 
   // Starts devicectl without waiting for it; its output goes to files. With
   // `readOnlyProgramFolder` it runs in a mount namespace of its own in which
   // the folder of devicectl and its service/ are mounted read-only.
   pid_t SpawnDevicectl(std::vector<std::string> args, bool readOnlyProgramFolder = false) {
-    args.insert(args.begin(), DEVICECTL_PATH);
+    std::vector<std::string> prefix;
     if (readOnlyProgramFolder) {
       const std::string folder = std::filesystem::path(DEVICECTL_PATH).parent_path().string();
-      args.insert(args.begin(),
-                  {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
-                    "exec \"$@\""),
-                   "sh", folder});
+      prefix = {"/usr/bin/unshare",
+                "--mount",
+                "--propagation",
+                "private",
+                "/bin/sh",
+                "-c",
+                ("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
+                 "exec \"$@\""),
+                "sh",
+                folder};
     }
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
-      setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
-      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
+    return ::SpawnDevicectl(scratch_, std::move(args), prefix);
   }
 
   // Waits for the spawned devicectl and returns its run.
   CommandRun Finish(pid_t pid, std::chrono::milliseconds timeout) {
-    CommandRun run;
-    int status = -1;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    } else if (WIFEXITED(status)) {
-      run.status = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(scratch_ / "out");
-    run.err = ReadFile(scratch_ / "err");
-    return run;
+    return FinishDevicectl(scratch_, pid, timeout);
   }
 
   // The private folders of the upgrades in devicectl's runtime folder.
-  std::vector<std::filesystem::path> UpgradeFolders() {
-    std::vector<std::filesystem::path> folders;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(scratch_ / APP_PROGRAM_NAME, error)) {
-      if (entry.path().filename().string().starts_with("upgrade-")) folders.push_back(entry.path());
-    }
-    return folders;
-  }
+  std::vector<std::filesystem::path> UpgradeFolders() { return UpgradeFoldersIn(scratch_); }
 
   // Fetches `file` from the upgrade's TFTP server as a device would, from the
   // devices' namespace; true when the whole file came.
@@ -642,13 +594,15 @@ TEST_F(CommandTest, SetIpRetransmittedUntilAnsweredAndFollowedOnlyFromTheOldAddr
   ASSERT_EQ(0, bind(fake, reinterpret_cast<sockaddr*>(&local), sizeof local));
   std::vector<uint8_t> answer(kDatagramHeaderSize + kSetIpPayloadSize);
   EncodeDatagram(SetIpPayload(block), mac, kMsgSetIp, false, answer);
+  const std::size_t repliesRead = engine_->Counters().received[2];
   sockaddr_in reply{AF_INET, htons(kReplyPort), {}, {}};
   inet_pton(AF_INET, "10.77.0.1", &reply.sin_addr);
   ASSERT_GT(sendto(fake, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&reply),
                    sizeof reply),
             0);
   close(fake);
-  std::this_thread::sleep_for(100ms);
+  // Had it acknowledged the command, the copies below would not go out.
+  ASSERT_TRUE(WaitUntil([&] { return engine_->Counters().received[2] > repliesRead; }));
   EXPECT_EQ(engine_->Acknowledgements(mac, kMsgSetIp), 0u);
   ASSERT_TRUE(IsOnline(mac, EntryState::kReported));
   EXPECT_EQ(engine_->OnlineDevices()[0].ip, oldIp);

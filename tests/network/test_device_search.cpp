@@ -143,12 +143,26 @@ TEST_F(NetworkTest, AnnouncementAndReportEdgeCases) {
   EXPECT_FALSE(IsOnline("00:00:00:00:00:00", EntryState::kAnnounced));
   EXPECT_EQ(ParseNumberFields(devsim_->Control("show 00:00:00:00:00:00"))["found"], 0);
 
+  // Searches until `device` received `rounds` more discovers and the engine
+  // read an answer after each: by then it has acted on the earlier answers.
+  const auto searchRounds = [&](const SimDevice& device, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      const long discovers = Received(*devsim_, device, "discover");
+      const std::size_t answers = engine_->Counters().received[0];
+      engine_->SearchDevices();
+      if (!WaitUntil([&] {
+            return Received(*devsim_, device, "discover") > discovers &&
+                   engine_->Counters().received[0] > answers;
+          })) {
+        return false;
+      }
+    }
+    return true;
+  };
+
   // Announcing again at the same address: discover answer only.
-  const long discovers = Received(*devsim_, devices[2], "discover");
   const long requests = Received(*devsim_, devices[2], "device_info");
-  engine_->SearchDevices();
-  ASSERT_TRUE(WaitUntil([&] { return Received(*devsim_, devices[2], "discover") > discovers; }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(searchRounds(devices[2], 3));
   EXPECT_EQ(Received(*devsim_, devices[2], "device_info"), requests);
 
   // At a new address: a new info request, and the row follows the device.
@@ -168,7 +182,7 @@ TEST_F(NetworkTest, AnnouncementAndReportEdgeCases) {
   EXPECT_EQ(devsim_->Control("speak " + MacOf(devices[3])), "ok");
   engine_->SearchDevices();
   ASSERT_TRUE(WaitUntil([&] { return Received(*devsim_, devices[3], "device_info") > 0; }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(searchRounds(devices[3], 3));
   EXPECT_FALSE(Stored(MacOf(devices[3]), stored));
   EXPECT_TRUE(IsOnline(MacOf(devices[3]), EntryState::kAnnounced));
   EXPECT_TRUE(IsOnline(MacOf(devices[2]), EntryState::kReported));
@@ -183,10 +197,10 @@ TEST_F(NetworkTest, KeepalivesKeepADeviceAndSilenceRemovesIt) {
   options.ageing_period = std::chrono::milliseconds(100);
   StartEngine(std::move(options));
   ASSERT_TRUE(SearchUntilStored(2));
-  // Ten ageing passes: without keepalives both would have gone.
-  std::this_thread::sleep_for(1s);
+  // Twenty keepalives each span ten ageing passes: without keepalives both
+  // would have gone.
+  ASSERT_TRUE(WaitUntil([&] { return devsim_->Stats()["keepalives"] >= 40; }));
   EXPECT_EQ(StoredCount(), 2u);
-  EXPECT_GT(devsim_->Stats()["keepalives"], 20);
 
   EXPECT_EQ(devsim_->Control("silent " + MacOf(devices[1])), "ok");
   ASSERT_TRUE(WaitUntil([&] { return StoredCount() == 1; }, 3s));
@@ -203,10 +217,8 @@ TEST_F(NetworkTest, StopReleasesEveryOnlineDevice) {
   engine_->Stop();
   ASSERT_TRUE(WaitUntil([&] { return devsim_->Stats()["releases"] == 50; }, 3s))
       << devsim_->Control("stats");
-  // Released devices fall silent.
-  const long keepalives = devsim_->Stats()["keepalives"];
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(devsim_->Stats()["keepalives"], keepalives);
+  // Released devices fall silent: the simulator keeps alive only devices
+  // that are found.
   EXPECT_EQ(devsim_->Stats()["found"], 0);
 }
 
@@ -229,8 +241,13 @@ TEST_F(NetworkTest, WithoutTheLibraryNoDeviceIsReachable) {
   options.adapters =
       std::make_unique<CHostNicsLibrary>(std::vector<std::string>{"/nonexistent/libHostNics.so"});
   StartEngine(std::move(options));
-  engine_->SearchDevices();
-  std::this_thread::sleep_for(500ms);
+  // Without adapters the search goes to 255.255.255.255 alone; where that
+  // goes out at all, the devices' answers arrive and are read.
+  if (engine_->SearchDevices()) {
+    ASSERT_TRUE(WaitUntil([&] {
+      return devsim_->Stats()["searches"] >= 1 && engine_->Counters().received[0] >= 10;
+    })) << devsim_->Control("stats");
+  }
   EXPECT_TRUE(engine_->AdapterAddresses().empty());
   EXPECT_EQ(StoredCount(), 0u);
   EXPECT_EQ(devsim_->Stats()["commands"], 0);

@@ -15,15 +15,11 @@
 #include "model/record_text.h"
 #include "network_fixture.h"
 #include "sim/topology.h"
+#include "tests/network/devicectl_run.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -34,65 +30,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class WaveUpgradeTest : public NetworkTest {
  protected:
-  struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-  };
-  Run Devicectl(const std::string& args) {
-    const std::string command = "XDG_RUNTIME_DIR='" + scratch_.string() + "' XDG_CACHE_HOME='" +
-                                (scratch_ / "cache").string() + "' '" DEVICECTL_PATH "' " + args +
-                                " >'" + (scratch_ / "out").string() + "' 2>'" +
-                                (scratch_ / "err").string() + "'";
-    Run run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile(scratch_ / "out");
-    run.err = ReadFile(scratch_ / "err");
-    return run;
-  }
+  using Run = CommandRun;
+  Run Devicectl(const std::string& args) { return RunDevicectl(scratch_, args); }
   // Starts devicectl without waiting for it; its output goes to files.
-  pid_t Spawn(std::vector<std::string> args) {
-    args.insert(args.begin(), DEVICECTL_PATH);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
-      setenv("XDG_CACHE_HOME", (scratch_ / "cache").c_str(), 1);
-      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
+  pid_t Spawn(std::vector<std::string> args) { return SpawnDevicectl(scratch_, std::move(args)); }
   Run Finish(pid_t pid, std::chrono::milliseconds timeout) {
-    Run run;
-    int status = -1;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    } else if (WIFEXITED(status)) {
-      run.status = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(scratch_ / "out");
-    run.err = ReadFile(scratch_ / "err");
-    return run;
+    return FinishDevicectl(scratch_, pid, timeout);
   }
   // The upgrades' private folders still there.
-  std::size_t UpgradeFolders() {
-    std::size_t folders = 0;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(scratch_ / APP_PROGRAM_NAME, error)) {
-      folders += entry.path().filename().string().starts_with("upgrade-") ? 1 : 0;
-    }
-    return folders;
-  }
+  std::size_t UpgradeFolders() { return UpgradeFoldersIn(scratch_).size(); }
   std::filesystem::path Firmware(const std::string& name) {
     auto path = scratch_ / name;
     std::ofstream(path, std::ios::binary) << std::string(30000, '\x5a');

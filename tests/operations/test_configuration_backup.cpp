@@ -12,7 +12,7 @@
 #include "model/record_text.h"
 #include "operations/backup_file.h"
 #include "operations/configuration_backup.h"
-#include "tests/forms/sample_management_device.h"
+#include "tests/samples/sample_management_device.h"
 #include "tests/util/temp_directory.h"
 
 namespace {

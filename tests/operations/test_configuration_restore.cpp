@@ -11,8 +11,8 @@
 #include "operations/configuration_backup.h"
 #include "operations/configuration_restore.h"
 #include "protocol/datagram.h"
-#include "tests/forms/sample_management_device.h"
 #include "tests/operations/operation_fixture.h"
+#include "tests/samples/sample_management_device.h"
 
 namespace {
 

@@ -54,18 +54,14 @@ class ProcessFileServer : public ::testing::Test {
 
   fs::path PidFile() const { return temp_.path() / "FileServer.pid"; }
 
-  // Starts `server` on the first test port it can listen on.
+  // Starts `server` on a port the system chooses and keeps the one it bound.
   bool StartListening(CProcessFileServer& server) {
-    for (uint16_t port = 17200; port < 17300; ++port) {
-      fs::remove(PidFile());
-      if (!server.Start(Settings(port), port)) return false;
-      if (WaitUntil([&] { return server.IsRunning() || HasEnded(server); }) && server.IsRunning()) {
-        port_ = port;
-        return true;
-      }
-      if (server.FailureReason().find("Address already in use") == std::string::npos) return false;
+    if (!server.Start(Settings(0), 0)) return false;
+    if (!WaitUntil([&] { return server.IsRunning() || HasEnded(server); }) || !server.IsRunning()) {
+      return false;
     }
-    return false;
+    port_ = server.BoundPort();
+    return port_ != 0;
   }
 
   TempDirectory temp_;

@@ -1,4 +1,4 @@
-// The real sockets on loopback, on test ports: datagrams reach the handlers,
+// The real sockets on loopback, on ports the system chooses: datagrams reach the handlers,
 // oversized ones are refused, and Stop wakes the blocked receivers at once.
 // Nothing is sent beyond loopback: the engine has no adapters here and is
 // never asked to search.
@@ -20,15 +20,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
-UdpPorts TestPorts() {
-  const auto base = static_cast<uint16_t>(42000 + (getpid() % 2000) * 4);
-  UdpPorts ports;
-  ports.announce = base;
-  ports.search = static_cast<uint16_t>(base + 1);
-  ports.keepalive = static_cast<uint16_t>(base + 2);
-  ports.reply = static_cast<uint16_t>(base + 3);
-  ports.device = ports.keepalive;
-  return ports;
+// Every port the system's choice, unless given.
+UdpPorts FreePorts() { return {0, 0, 0, 0, 0}; }
+
+// A socket without address reuse on a port the system chooses; its port.
+uint16_t HoldPort(int fd) {
+  const sockaddr_in any = Address("0.0.0.0", 0);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return 0;
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return 0;
+  return ntohs(bound.sin_port);
 }
 
 bool SendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
@@ -51,23 +53,42 @@ bool WaitUntil(Predicate predicate) {
   return true;
 }
 
+// An engine over the real sockets on `ports`; `transport` tells the ports
+// it bound.
+std::unique_ptr<CDeviceEngine> SocketEngine(CSqlManagement& store, UdpPorts ports,
+                                            CUdpDatagramTransport*& transport) {
+  auto owned = std::make_unique<CUdpDatagramTransport>(ports);
+  transport = owned.get();
+  EngineOptions options;
+  options.transport = std::move(owned);
+  options.adapters = std::make_unique<CFakeAdapterSource>();
+  return std::make_unique<CDeviceEngine>(store, std::move(options));
+}
+
 class EngineSockets : public ::testing::Test {
  protected:
-  EngineSockets() : store_(dir_.path() / "data.db") {
-    EngineOptions options;
-    options.transport = std::make_unique<CUdpDatagramTransport>(ports_);
-    options.adapters = std::make_unique<CFakeAdapterSource>();
-    engine_ = std::make_unique<CDeviceEngine>(store_, std::move(options));
+  EngineSockets() : store_(dir_.path() / "data.db") {}
+
+  // Starts the engine on ports the system chooses and keeps them in ports_.
+  bool StartOnFreePorts() {
+    engine_ = SocketEngine(store_, FreePorts(), transport_);
+    if (!engine_->Start(2000, 3)) return false;
+    ports_ = transport_->Ports();
+    return true;
   }
 
-  UdpPorts ports_ = TestPorts();
   TempDirectory dir_;
   CSqlManagement store_;
+  CUdpDatagramTransport* transport_ = nullptr;
   std::unique_ptr<CDeviceEngine> engine_;
+  UdpPorts ports_;
 };
 
 TEST_F(EngineSockets, DatagramsReachTheHandlersAndOversizedOnesAreRefused) {
-  ASSERT_TRUE(engine_->Start(2000, 3));
+  ASSERT_TRUE(StartOnFreePorts());
+  for (const uint16_t port : {ports_.search, ports_.announce, ports_.keepalive, ports_.reply}) {
+    EXPECT_NE(port, 0);
+  }
   ASSERT_TRUE(SendTo(ports_.announce, Announcement("00:11:22:33:44:0a")));
   ASSERT_TRUE(WaitUntil([&] { return engine_->OnlineDevices().size() == 1; }));
   EXPECT_EQ(engine_->OnlineDevices()[0].ip, "127.0.0.1");
@@ -83,7 +104,7 @@ TEST_F(EngineSockets, DatagramsReachTheHandlersAndOversizedOnesAreRefused) {
 }
 
 TEST_F(EngineSockets, StopWakesBlockedReceiversAtOnce) {
-  ASSERT_TRUE(engine_->Start(2000, 3));
+  ASSERT_TRUE(StartOnFreePorts());
   std::this_thread::sleep_for(milliseconds(20));  // every receiver is in recvfrom now
   const auto started = std::chrono::steady_clock::now();
   engine_->Stop();
@@ -94,8 +115,10 @@ TEST_F(EngineSockets, StopWakesBlockedReceiversAtOnce) {
 TEST_F(EngineSockets, StartFailsWhenAPortIsTaken) {
   // Another socket without address reuse holds the reply port.
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const sockaddr_in at = Address("0.0.0.0", ports_.reply);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ports_ = FreePorts();
+  ports_.reply = HoldPort(fd);
+  ASSERT_NE(ports_.reply, 0);
+  engine_ = SocketEngine(store_, ports_, transport_);
   const Status started = engine_->Start(2000, 3);
   EXPECT_FALSE(started);
   // The system's reason, with the port it is about.
@@ -111,13 +134,13 @@ TEST_F(EngineSockets, StartFailsWhenAPortIsTaken) {
 // reuse, would share the devices' answers with the first: it is refused, and
 // the ports are named.
 TEST_F(EngineSockets, ASecondProgramOnTheDevicePortsIsRefused) {
-  ASSERT_TRUE(engine_->Start(2000, 3));
+  ASSERT_TRUE(StartOnFreePorts());
   TempDirectory otherDir;
   CSqlManagement otherStore(otherDir.path() / "data.db");
-  EngineOptions options;
-  options.transport = std::make_unique<CUdpDatagramTransport>(ports_);
-  options.adapters = std::make_unique<CFakeAdapterSource>();
-  CDeviceEngine second(otherStore, std::move(options));
+  CUdpDatagramTransport* otherTransport = nullptr;
+  const std::unique_ptr<CDeviceEngine> secondEngine =
+      SocketEngine(otherStore, ports_, otherTransport);
+  CDeviceEngine& second = *secondEngine;
   EXPECT_FALSE(second.Start(2000, 3));
   EXPECT_EQ(second.PortsInUse(), (std::vector<uint16_t>{ports_.search, ports_.announce,
                                                         ports_.keepalive, ports_.reply}));

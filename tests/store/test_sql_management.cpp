@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "i18n/language.h"
+#include "store/sqlite_database.h"
 #include "tests/store/store_test_support.h"
 #include "tests/util/recording_log_sink.h"
 
@@ -237,16 +238,21 @@ int64_t RowsInFile(const fs::path& file, const char* table) {
 TEST(StoreFile, GroupedWritesReachTheFile) {
   TempDirectory directory;
   const fs::path file = directory.path() / "data.db";
-  CSqlManagement store(file);
+  std::chrono::milliseconds now{1000};
+  CSqlManagement store(file, [&now] { return now; });
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(store.UpsertDevice(MakeDevice(i)));
   ASSERT_TRUE(store.DeleteDevice(MacOf(0)));
   // ExecuteSql acts on the file as others see it.
   ASSERT_TRUE(store.ExecuteSql("DELETE FROM ap_info WHERE mac='" + MacOf(1) + "'"));
   EXPECT_EQ(RowsInFile(file, "ap_info"), 3);
 
-  // Without it, the next operation after the commit interval writes them.
+  // Without it, the next operation after the commit interval writes them:
+  // not one before.
   ASSERT_TRUE(store.UpsertDevice(MakeDevice(9)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  now += SqliteDatabase::kCommitInterval - std::chrono::milliseconds(1);
+  EXPECT_EQ(store.GetDeviceStatus(MacOf(9)), kStatusOnline);
+  EXPECT_EQ(RowsInFile(file, "ap_info"), 3);
+  now += std::chrono::milliseconds(1);
   EXPECT_EQ(store.GetDeviceStatus(MacOf(9)), kStatusOnline);
   EXPECT_EQ(RowsInFile(file, "ap_info"), 4);
 }

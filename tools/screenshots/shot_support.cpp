@@ -14,6 +14,7 @@
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "store/sql_management.h"
+#include "tests/samples/widest_text_devices.h"
 
 namespace {
 int g_failures = 0;
@@ -110,44 +111,7 @@ void ShootModal(const ShotContext& context, const QString& name, const std::func
 }
 
 void StoreMadeUpDevices(CSqlManagement& store) {
-  const struct {
-    uint16_t model;
-    uint8_t workMode;
-    const char* ip;
-    const char* name;
-    const char* version;
-    const char* ssid;
-    uint8_t channel;
-    uint8_t transparent;
-    uint32_t upTime;
-  } devices[] = {
-      {6, 3, "192.168.100.254", "Rooftop north mast 2", "KT600-V2.4.1-240611a",
-       "campus-backhaul-5g", 149, 1, 1234567},
-      {1, 1, "192.168.100.2", "屋顶北侧天线", "V2.1.0", "link", 36, 0, 3600},
-      {10, 2, "10.77.255.254", "Warehouse east gate", "KT1000-V3.0.12-24061", "监控回传网络", 0, 1,
-       86399},
-      {4, 2, "10.77.1.9", "pole-17", "V1.0.7", "ap-17", 44, 0, 59},
-      {265, 5, "172.16.200.200", "Tower B / sector 3", "LM90-V5.2.0-release", "p2mp-sector-3", 157,
-       1, 31536000},
-  };
-  for (std::size_t i = 0; i < std::size(devices); ++i) {
-    const auto& made = devices[i];
-    ap_info_stu device{};
-    std::snprintf(device.mac, sizeof device.mac, "02:01:00:00:00:%02zx", i + 1);
-    device.ap_type = made.model;
-    device.work_mode = made.workMode;
-    device.up_time = made.upTime;
-    SetIpText(device.ip, made.ip);
-    SetAreaText(device.ap_name, device.ap_name_len, made.name);
-    SetAreaText(device.version, device.version_len, made.version);
-    SetAreaText(device.ssid, device.ssid_len, made.ssid);
-    device.channel = made.channel;
-    device.bridge_transparent = made.transparent;
-    device.tdmaEn = 1;
-    device.secure_mode = static_cast<uint8_t>((i * 2 + 3) % 7);
-    device.tx_power = static_cast<uint8_t>(17 + 2 * i);
-    // Every position of the mode switch: Off, AP, Station.
-    device.mode_btn_status = static_cast<uint8_t>(i % 3);
+  for (const ap_info_stu& device : WidestTextDevices()) {
     Expect(store.UpsertDevice(device), "storing a made-up device");
   }
 }

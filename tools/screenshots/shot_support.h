@@ -69,9 +69,8 @@ int Failures();
 // A store operation the shots need: a failure is counted and its reason printed.
 void Expect(const Status& status, const char* what);
 
-// Made-up devices for the lists: the widest texts the columns must show (MAC
-// texts that differ only at the end, a 20-character version, long and
-// Chinese names, "Universal Repeater").
+// Stores the made-up devices of the lists: the widest texts the columns must
+// show (tests/samples/widest_text_devices.h).
 void StoreMadeUpDevices(CSqlManagement& store);
 
 // The groups.

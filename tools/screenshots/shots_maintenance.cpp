@@ -12,6 +12,7 @@
 #include "app/menu_dlg.h"
 #include "controls/grid/grid_ctrl.h"
 #include "controls/message_box.h"
+#include "forms/wait_dialog.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/language.h"
 #include "model/device_text.h"
@@ -22,7 +23,6 @@
 #include "pages/maintenance/upgrade_dlg.h"
 #include "pages/page_ids.h"
 #include "style/application_app.h"
-#include "style/wait_dialog.h"
 #include "tools/screenshots/shot_support.h"
 #include "translation/window_translation.h"
 

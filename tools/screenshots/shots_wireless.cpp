@@ -6,6 +6,7 @@
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "style/application_app.h"
+#include "tests/samples/sample_wireless_device.h"
 #include "tools/screenshots/shot_support.h"
 
 namespace {
@@ -23,35 +24,20 @@ struct WirelessShot {
   uint8_t wepAuthType = 0;
 };
 
+// The tests' sample wireless device, showing the shot's radio and keys as
+// long as the fields hold.
 ap_info_stu WirelessDevice(const WirelessShot& shot) {
-  ap_info_stu device{};
-  device.ap_type = shot.apType;
+  ap_info_stu device =
+      SampleWirelessDevice(shot.rfType, shot.apType, shot.networkMode, shot.bandwidth);
   device.work_mode = shot.workMode;
-  device.rf_count = 1;
-  device.rf_en = 1;
-  device.rf_type = shot.rfType;
   device.country_code = shot.countryCode;
-  device.network_mode = shot.networkMode;
-  device.bandwidth = shot.bandwidth;
   device.channel = shot.channel;
-  device.expand_channel = 1;
   device.tx_power = 23;
-  device.tx_power_min = 10;
-  device.tx_power_max = 27;
-  device.ssid_count = 1;
-  SetAreaText(device.ssid, device.ssid_len, "north-tower");
   device.secure_mode = shot.secureMode;
-  device.wpapsk_auth_type = 2;
   SetAreaText(device.wpapsk_key_value, device.wpapsk_key_value_len, "pass-phrase-1");
-  device.wpapsk_key_time = 3600;
   device.wep_auth_type = shot.wepAuthType;
-  device.wep_key_index = 1;
   SetAreaText(device.wep_key_value0, device.wep_key_value0_len, "0123456789abcdef0123456789");
   device.wep_key_type0 = 1;
-  const IpBytes server = ParseIpText("192.168.10.2");
-  std::copy(server.begin(), server.end(), device.wpa_radius_ip);
-  device.wpa_radius_port = 1812;
-  SetAreaText(device.wpa_key, device.wpa_key_len, "radius-secret");
   return device;
 }
 

@@ -37,7 +37,7 @@ QString AddressText(const IpBytes& ip) { return QString::fromStdString(IpText(ip
 
 CIpsetMutilDlg::CIpsetMutilDlg(const CApplicationApp& app, std::size_t deviceCount,
                                const IpBlock& initial, SenderStart startSender,
-                               CountdownEngine engine, QWidget* parent, InUseReader readInUse)
+                               DeviceSearchSteps engine, QWidget* parent, InUseReader readInUse)
     : CConfigFormDlg(app, TextKey("Set IP"), 1020, QSize(kWidth, kHeight), parent),
       deviceCount_(deviceCount),
       startSender_(std::move(startSender)),

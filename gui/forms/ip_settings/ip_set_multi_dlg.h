@@ -29,7 +29,7 @@
 #include "forms/config_form_dlg.h"
 #include "model/command_payloads.h"
 #include "operations/ip_range_settings.h"
-#include "util/search_countdown.h"
+#include "operations/search_countdown.h"
 
 class CTIpAddressCtrl;
 class CTStatic;
@@ -49,7 +49,7 @@ class CIpsetMutilDlg : public CConfigFormDlg {
   // mask, gateway and DNS start from it, the last address starts blank.
   // Without `readInUse` no address counts as in use.
   CIpsetMutilDlg(const CApplicationApp& app, std::size_t deviceCount, const IpBlock& initial,
-                 SenderStart startSender, CountdownEngine engine, QWidget* parent,
+                 SenderStart startSender, DeviceSearchSteps engine, QWidget* parent,
                  InUseReader readInUse = {});
 
   void OnSave();

@@ -3,12 +3,12 @@
 #include "controls/t_button_picture.h"
 #include "forms/management/time_reboot_dlg.h"
 #include "forms/management/vlan_dlg.h"
+#include "forms/wait_dialog.h"
 #include "forms/wireless/wireless_set_dlg.h"
 #include "model/device_text.h"
 #include "rules/management/management_form.h"
 #include "style/application_app.h"
 #include "style/style_helpers.h"
-#include "style/wait_dialog.h"
 #include "translation/window_translation.h"
 
 namespace {
@@ -39,7 +39,7 @@ constexpr TabSpec kTabSpecs[CManagementConfigDlg::kTabs] = {
 CManagementConfigDlg::CManagementConfigDlg(const CApplicationApp& app, const ap_info_stu& device,
                                            const DeviceTarget& target,
                                            CIPSetDlg::StoredIps storedIps, SenderStart startSender,
-                                           CountdownEngine engine, QWidget* parent)
+                                           DeviceSearchSteps engine, QWidget* parent)
     : CConfigFormDlg(app, TextKey("Device management"), 1142, QSize(kWidth, kHeight), parent),
       target_(target),
       startSender_(std::move(startSender)),

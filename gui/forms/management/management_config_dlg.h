@@ -21,7 +21,7 @@
 #include "forms/config_form_dlg.h"
 #include "forms/management/ip_set_dlg.h"
 #include "operations/management_save.h"
-#include "util/search_countdown.h"
+#include "operations/search_countdown.h"
 
 class CTButtonPicture;
 class CWirelessSetDlg;
@@ -41,7 +41,7 @@ class CManagementConfigDlg : public CConfigFormDlg {
   // the save goes to, as the page's list showed it.
   CManagementConfigDlg(const CApplicationApp& app, const ap_info_stu& device,
                        const DeviceTarget& target, CIPSetDlg::StoredIps storedIps,
-                       SenderStart startSender, CountdownEngine engine, QWidget* parent);
+                       SenderStart startSender, DeviceSearchSteps engine, QWidget* parent);
 
   void ShowTab(Tab tab);
   Tab CurrentTab() const { return current_; }
@@ -61,7 +61,7 @@ class CManagementConfigDlg : public CConfigFormDlg {
  private:
   DeviceTarget target_;
   SenderStart startSender_;
-  CountdownEngine engine_;
+  DeviceSearchSteps engine_;
   WaitShower showWait_;
   std::array<CTButtonPicture*, kTabs> tabButtons_{};
   CWirelessSetDlg* wireless_;

@@ -39,14 +39,12 @@ void CDeviceSearchRun::Start() {
     }
   }
   emit started();
-  engine.ReleaseAnnounced();
-  engine.DropAnnounced();
-  engine.PurgeStale();
   // Each device that answers is read afresh, so a status a command left
   // ("Restarting", "Bridge success", ...) gives way to what it reports now.
-  engine.RequestFreshReports();
-  engine.SearchDevices();
+  search_.emplace(DeviceSearchSteps::Of(engine),
+                  DeviceSearchPlan::Fresh(std::chrono::milliseconds(kTicks * kTickMs)));
   ticks_ = 0;
+  search_->AdvanceTo(CDeviceSearch::Duration::zero());
   // Clearing the search text shows page 1 of the whole list.
   if (page_.SearchEdit()->text().isEmpty()) {
     page_.Refresh(1);
@@ -81,10 +79,10 @@ void CDeviceSearchRun::Lock(bool running) {
 void CDeviceSearchRun::Tick() {
   if (!running_) return;
   ++ticks_;
-  if (ticks_ >= kTicks) {
+  const bool searched = search_->AdvanceTo(std::chrono::milliseconds(ticks_ * kTickMs));
+  if (search_->IsFinished()) {
     Stop();
-  } else if (ticks_ % kTicksPerSearch == 0) {
-    services_.Engine().SearchDevices();
+  } else if (searched) {
     page_.Refresh(1);
   }
 }

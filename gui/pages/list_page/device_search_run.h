@@ -15,6 +15,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <optional>
+
+#include "operations/device_search.h"
 
 class CListPageDlg;
 class CPageServices;
@@ -26,7 +29,7 @@ class CDeviceSearchRun : public QObject {
  public:
   static constexpr int kTickMs = 1000;
   static constexpr int kTicks = 30;
-  static constexpr int kTicksPerSearch = 3;
+  static constexpr int kTicksPerSearch = static_cast<int>(CDeviceSearch::kRepeat.count()) / kTickMs;
 
   CDeviceSearchRun(CListPageDlg& page, CPageServices& services, CTButtonPicture& button,
                    CTPicture& animation);
@@ -59,4 +62,5 @@ class CDeviceSearchRun : public QObject {
   QTimer timer_;
   bool running_ = false;
   int ticks_ = 0;
+  std::optional<CDeviceSearch> search_;
 };

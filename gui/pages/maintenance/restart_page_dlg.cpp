@@ -4,14 +4,15 @@
 
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
+#include "forms/wait_dialog.h"
 #include "i18n/fill_numbers.h"
 #include "operations/command_summary.h"
+#include "operations/device_search.h"
 #include "pages/page_ids.h"
 #include "pages/page_services.h"
 #include "protocol/device_engine.h"
 #include "store/sql_management.h"
 #include "style/application_app.h"
-#include "style/wait_dialog.h"
 #include "translation/window_translation.h"
 
 namespace {
@@ -90,8 +91,7 @@ void CRestartPageDlg::OnCommandButton() {
     SendRestart(engine, store, selection, command, stop);
   });
   statusTimer_.start();
-  CWaitDlg wait(kWaitSeconds, true, kind_.searches,
-                {[&engine] { engine.ReleaseAnnounced(); }, [&engine] { engine.SearchDevices(); }},
+  CWaitDlg wait(kWaitSeconds, true, kind_.searches, DeviceSearchSteps::Of(engine),
                 app_.SkinFile(app_.skin.closeWait), this);
   wait.SetWaitText(counted(kind_.waitOne, kind_.waitSeveral));
   runWait_(wait);

@@ -2,6 +2,7 @@
 
 #include "controls/message_box.h"
 #include "forms/management/management_config_dlg.h"
+#include "operations/device_search.h"
 #include "operations/management_save.h"
 #include "operations/sender_slot.h"
 #include "pages/page_services.h"
@@ -42,7 +43,7 @@ bool RunDeviceConfiguration(const CApplicationApp& app, CPageServices& services,
           SendManagementSave(*engine, configuration, stop);
         });
       },
-      {[engine] { engine->ReleaseAnnounced(); }, [engine] { engine->SearchDevices(); }}, parent);
+      DeviceSearchSteps::Of(*engine), parent);
   services.SetAutomaticRefresh(false);
   dialog.exec();
   services.SetAutomaticRefresh(true);

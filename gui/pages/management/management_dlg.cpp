@@ -10,12 +10,14 @@
 #include "controls/message_box.h"
 #include "controls/t_button_picture.h"
 #include "forms/management/restore_plan_dlg.h"
+#include "forms/wait_dialog.h"
 #include "i18n/fill_numbers.h"
 #include "i18n/text_key.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
 #include "operations/backup_file.h"
 #include "operations/configuration_restore.h"
+#include "operations/device_search.h"
 #include "operations/management_save.h"
 #include "pages/management/device_configuration.h"
 #include "pages/page_ids.h"
@@ -24,7 +26,6 @@
 #include "protocol/device_engine.h"
 #include "store/sql_management.h"
 #include "style/application_app.h"
-#include "style/wait_dialog.h"
 #include "translation/window_translation.h"
 #include "util/log.h"
 
@@ -312,8 +313,7 @@ bool CManagementDlg::SendRestore(const ManagementConfiguration& configuration,
   if (const std::optional<RestartWait> restart = WaitAfterManagementSave(configuration)) {
     const QString address = QString::fromStdString(IpText(configuration.ip->ip.data()));
     CWaitDlg wait(restart->seconds, restart->searchWanted, restart->searches,
-                  {[&engine] { engine.ReleaseAnnounced(); }, [&engine] { engine.SearchDevices(); }},
-                  app_.SkinFile(app_.skin.closeWait), this);
+                  DeviceSearchSteps::Of(engine), app_.SkinFile(app_.skin.closeWait), this);
     wait.SetWaitText(Filled(restart->waitFor == RestartWait::For::kRestart
                                 ? Tr("Waiting for the device to restart at %s")
                                 : Tr("Waiting for the device at its new address %s"),

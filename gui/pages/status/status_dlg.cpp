@@ -15,6 +15,7 @@
 #include "forms/switches/switch_set_multi_dlg.h"
 #include "model/device_text.h"
 #include "model/record_text.h"
+#include "operations/device_search.h"
 #include "operations/ip_range_operation.h"
 #include "operations/reach_hints.h"
 #include "operations/rename_operation.h"
@@ -213,8 +214,6 @@ void CStatusDlg::OnSetIpButton() {
   }
   if (!CheckReachable(selection)) return;
   CDeviceEngine* engine = &services_.Engine();
-  CountdownEngine searches{[engine] { engine->ReleaseAnnounced(); },
-                           [engine] { engine->SearchDevices(); }};
   CIpsetMutilDlg form(
       app_, selection.size(), IpBlockOf(FirstSelectedRecord(selection)),
       [this, engine, selection](const IpRangeSettings& settings) {
@@ -222,7 +221,7 @@ void CStatusDlg::OnSetIpButton() {
           SendIpRange(*engine, selection, settings, stop);
         });
       },
-      std::move(searches), this,
+      DeviceSearchSteps::Of(*engine), this,
       [engine, &store = services_.Store(), selection] {
         return KnownAddressesInUse(*engine, store, selection);
       });

@@ -1,4 +1,4 @@
-#include "style/wait_dialog.h"
+#include "forms/wait_dialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,7 +17,7 @@ constexpr int kInnerWidth = kWidth - 2 * kMargin;
 constexpr int kTimeWidth = 84;
 }  // namespace
 
-CWaitDlg::CWaitDlg(int seconds, bool searchWanted, int searches, CountdownEngine engine,
+CWaitDlg::CWaitDlg(int seconds, bool searchWanted, int searches, DeviceSearchSteps engine,
                    const QString& closePicture, QWidget* parent)
     : CTDialog(parent),
       waitText_(new QLabel(this)),

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "controls/t_dialog.h"
-#include "util/search_countdown.h"
+#include "operations/search_countdown.h"
 
 class QLabel;
 class QProgressBar;
@@ -23,7 +23,7 @@ class CWaitDlg : public CTDialog {
  public:
   static constexpr int kTickMs = SearchCountdown::kTickMs;
 
-  CWaitDlg(int seconds, bool searchWanted, int searches, CountdownEngine engine,
+  CWaitDlg(int seconds, bool searchWanted, int searches, DeviceSearchSteps engine,
            const QString& closePicture, QWidget* parent = nullptr);
 
   // What the dialog waits for, in the program's language ("Waiting for 3

@@ -4,7 +4,7 @@
 // 10.77.0.1), named "mast-5", VLAN off with IDs 100, 200, 300, 400, 500, 600,
 // and a disabled reboot schedule for Sunday at 04:15.
 
-#include "tests/forms/sample_wireless_device.h"
+#include "tests/samples/sample_wireless_device.h"
 
 inline ap_info_stu SampleManagementDevice(uint16_t apType = 1, uint8_t rfType = 0) {
   ap_info_stu device = SampleWirelessDevice(rfType, apType, rfType == 0 ? 4 : 1);
