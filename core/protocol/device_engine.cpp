@@ -14,6 +14,7 @@
 #include "protocol/datagram.h"
 #include "protocol/host_nics_library.h"
 #include "protocol/keepalive_handler.h"
+#include "protocol/memory_return.h"
 #include "protocol/record_fields.h"
 #include "protocol/report_handler.h"
 #include "protocol/subnet.h"
@@ -34,6 +35,10 @@ struct CDeviceEngine::Receiver {
 namespace {
 
 constexpr const char* kLimitedBroadcast = "255.255.255.255";
+// A worker's batch buffers above this are freed after use: the keepalives of
+// a thousand devices take some 60 KiB.
+constexpr std::size_t kKeptBatchBytes = 256 * 1024;
+constexpr std::size_t kBurstOfCommands = 1000;
 
 uint16_t AcceptancePort(EngineSocket socket) {
   switch (socket) {
@@ -197,19 +202,28 @@ void CDeviceEngine::ReceiveLoop(Receiver& receiver) {
     ++receiver.received;
     const auto length = static_cast<std::size_t>(received);
     if (length > kMaxDatagramSize) continue;
-    std::fill(record.datagram.begin() + static_cast<std::ptrdiff_t>(length), record.datagram.end(),
-              uint8_t{0});
-    record.length = length;
-    if (!IsAcceptedDatagram(std::span(record.datagram.data(), length), receiver.port)) continue;
+    const std::span<const uint8_t> datagram(record.datagram.data(), length);
+    if (!IsAcceptedDatagram(datagram, receiver.port)) continue;
     ++receiver.accepted;
-    receiver.queue.Push(record);
+    receiver.queue.Push(record.sender, datagram);
   }
 }
 
 void CDeviceEngine::WorkLoop(Receiver& receiver) {
-  std::deque<QueueRecord> batch;
+  CDatagramBatch batch;
+  const auto record = std::make_unique<QueueRecord>();
   while (receiver.queue.TakeAll(batch)) {
-    for (const QueueRecord& record : batch) Handle(receiver.socket, record);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      batch.CopyTo(i, *record);
+      Handle(receiver.socket, *record);
+    }
+    // A burst (a search of thousands of devices, a flood) leaves its buffers
+    // behind; they go back, and once the burst is over, so do the pages the
+    // allocator keeps.
+    if (batch.CapacityBytes() > kKeptBatchBytes) {
+      batch.Release();
+      if (receiver.queue.Size() == 0) memory_return_.AfterBurst();
+    }
   }
 }
 
@@ -477,6 +491,7 @@ void CDeviceEngine::RunAgeingPass() {
 }
 
 void CDeviceEngine::RunRetransmissionPass() {
+  const std::size_t waiting = pending_.Size();
   pending_.Pass(
       [this](const PendingCommand& command) {
         if (LogEventsWanted())
@@ -488,6 +503,12 @@ void CDeviceEngine::RunRetransmissionPass() {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
       });
+  // Commands of thousands of made-up devices that have run out of retries.
+  if (waiting >= kBurstOfCommands && pending_.Size() < waiting / 2) {
+    memory_return_.AfterBurst();
+  } else {
+    memory_return_.Settle();
+  }
 }
 
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,

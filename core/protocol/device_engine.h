@@ -56,6 +56,7 @@
 #include "protocol/datagram_transport.h"
 #include "protocol/device_entry.h"
 #include "protocol/engine_clock.h"
+#include "protocol/memory_return.h"
 #include "protocol/online_list.h"
 #include "protocol/pending_list.h"
 #include "protocol/receive_queue.h"
@@ -215,6 +216,7 @@ class CDeviceEngine {
 
   COnlineList online_;
   CPendingList pending_;
+  CMemoryReturn memory_return_;
   CAdapterAddressList addresses_;
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "tests/protocol/engine_fixture.h"
 
@@ -196,18 +198,50 @@ TEST(ReceiveQueue, BoundedQueueDropsAndCountsTheExcess) {
     queue.Push(record);
   }
   EXPECT_EQ(queue.Dropped(), 2u);
-  std::deque<QueueRecord> taken;
+  CDatagramBatch taken;
   ASSERT_TRUE(queue.TakeAll(taken));
-  ASSERT_EQ(taken.size(), 4u);
-  EXPECT_EQ(taken.front().length, 0u);
-  EXPECT_EQ(taken.back().length, 3u);
+  ASSERT_EQ(taken.Size(), 4u);
+  taken.CopyTo(0, record);
+  EXPECT_EQ(record.length, 0u);
+  taken.CopyTo(3, record);
+  EXPECT_EQ(record.length, 3u);
   EXPECT_TRUE(queue.Push(record));  // room again once taken
+}
+
+TEST(ReceiveQueue, DatagramsComeOutWholeAndZeroFilledWhateverCameBefore) {
+  CReceiveQueue queue(8);
+  sockaddr_in first{}, second{};
+  first.sin_port = 1;
+  second.sin_port = 2;
+  const std::vector<uint8_t> full(kMaxDatagramSize, 0xab);
+  const std::vector<uint8_t> shortOne = {1, 2, 3};
+  ASSERT_TRUE(queue.Push(first, full));
+  ASSERT_TRUE(queue.Push(second, shortOne));
+  CDatagramBatch taken;
+  ASSERT_TRUE(queue.TakeAll(taken));
+  ASSERT_EQ(taken.Size(), 2u);
+  // The record still holds the full datagram when the short one is read.
+  QueueRecord record;
+  taken.CopyTo(0, record);
+  EXPECT_EQ(record.sender.sin_port, 1);
+  EXPECT_EQ(record.length, kMaxDatagramSize);
+  EXPECT_TRUE(std::equal(full.begin(), full.end(), record.datagram.begin()));
+  taken.CopyTo(1, record);
+  EXPECT_EQ(record.sender.sin_port, 2);
+  EXPECT_EQ(record.length, 3u);
+  EXPECT_EQ(record.datagram[2], 3);
+  EXPECT_TRUE(std::all_of(record.datagram.begin() + 3, record.datagram.end(),
+                          [](uint8_t byte) { return byte == 0; }));
+  // A batch taken again is emptied first, its buffers kept.
+  ASSERT_TRUE(queue.Push(first, shortOne));
+  ASSERT_TRUE(queue.TakeAll(taken));
+  EXPECT_EQ(taken.Size(), 1u);
 }
 
 TEST(ReceiveQueue, StopWakesAWaitingConsumer) {
   CReceiveQueue queue(4);
   std::thread consumer([&] {
-    std::deque<QueueRecord> taken;
+    CDatagramBatch taken;
     EXPECT_FALSE(queue.TakeAll(taken));
   });
   std::this_thread::sleep_for(milliseconds(5));
