@@ -1,7 +1,8 @@
 // Search benchmarks over a veth pair with devsim on the far side: time until
-// every device's row is stored (1,000 and 10,000 devices) against the floor of
-// four datagrams per device at the measured one-sender rate, resident memory
-// with 10,000 devices online, a flood of a million hostile datagrams during a
+// every device's row is stored (1,000, 10,000 and 50,000 devices, the last
+// spread over the test bed's /16) against the floor of four datagrams per
+// device at the measured one-sender rate, resident memory with 10,000 and
+// 50,000 devices online, a flood of a million hostile datagrams during a
 // search of 100 devices, and the CPU of the idle engine with 1,000 devices
 // sending keepalives. Prints one "name value unit" line per figure (medians).
 // Needs root for the namespaces; says so and exits 0 otherwise.
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     BenchSearch(network, folder, 10000, 3, rate, 3.0, 1000);
   }
   if (only == "spread") BenchSearch(network, folder, 10000, 1, rate, 3.0, 1000);
+  if (only.empty() || only == "50k") BenchSearch(network, folder, 50000, 3, rate, 5.0, 1000);
   if (only.empty() || only == "flood") BenchFlood(network, folder);
   if (only.empty() || only == "idle") BenchIdleCpu(network, folder);
   std::filesystem::remove_all(folder);

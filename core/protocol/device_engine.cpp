@@ -23,10 +23,12 @@
 #include "util/log.h"
 
 struct CDeviceEngine::Receiver {
-  Receiver(EngineSocket s, uint16_t p, std::size_t capacity)
-      : socket(s), port(p), queue(capacity) {}
+  Receiver(EngineSocket s, uint16_t p, std::size_t kept, std::size_t capacity)
+      : socket(s), port(p), keptBytes(kept), queue(capacity) {}
   EngineSocket socket;
   uint16_t port;  // the protocol port whose acceptance rule applies
+  // Bytes of each datagram its handlers read, and so queued.
+  std::size_t keptBytes;
   CReceiveQueue queue;
   std::atomic<std::size_t> received{0};
   std::atomic<std::size_t> accepted{0};
@@ -81,12 +83,12 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
   if (!transport_) transport_ = std::make_unique<CUdpDatagramTransport>();
   if (!clock_) clock_ = std::make_shared<CSteadyClock>();
   if (!adapters_) adapters_ = std::make_unique<CHostNicsLibrary>();
-  receivers_[0] =
-      std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort, options.queue_capacity);
-  receivers_[1] =
-      std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort, options.queue_capacity);
-  receivers_[2] =
-      std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, options.queue_capacity);
+  receivers_[0] = std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort,
+                                             kAnnouncementBytesRead, options.queue_capacity);
+  receivers_[1] = std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort,
+                                             kKeepaliveBytesRead, options.queue_capacity);
+  receivers_[2] = std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, kMaxDatagramSize,
+                                             options.queue_capacity);
 }
 
 CDeviceEngine::~CDeviceEngine() { Stop(); }
@@ -205,7 +207,7 @@ void CDeviceEngine::ReceiveLoop(Receiver& receiver) {
     const std::span<const uint8_t> datagram(record.datagram.data(), length);
     if (!IsAcceptedDatagram(datagram, receiver.port)) continue;
     ++receiver.accepted;
-    receiver.queue.Push(record.sender, datagram);
+    receiver.queue.Push(record.sender, datagram.first(std::min(length, receiver.keptBytes)));
   }
 }
 

@@ -34,12 +34,14 @@ void CDatagramBatch::Release() {
   std::vector<uint8_t>().swap(bytes_);
 }
 
-CReceiveQueue::CReceiveQueue(std::size_t capacity) : capacity_(capacity) {}
+CReceiveQueue::CReceiveQueue(std::size_t capacity, std::size_t byteCapacity)
+    : capacity_(capacity), byte_capacity_(byteCapacity) {}
 
 bool CReceiveQueue::Push(const sockaddr_in& sender, std::span<const uint8_t> datagram) {
   {
     std::lock_guard lock(mutex_);
-    if (stopped_ || records_.Size() >= capacity_) {
+    if (stopped_ || records_.Size() >= capacity_ ||
+        records_.Bytes() + datagram.size() > byte_capacity_) {
       ++dropped_;
       return false;
     }

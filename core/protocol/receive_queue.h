@@ -28,7 +28,9 @@
 struct QueueRecord {
   sockaddr_in sender{};
   std::array<uint8_t, kMaxDatagramSize> datagram{};
-  std::size_t length = 0;  // bytes received
+  // Bytes received; of an announcement or a keepalive, at most the bytes
+  // its handler reads.
+  std::size_t length = 0;
 };
 
 // Datagrams with their senders, stored at their own lengths.
@@ -37,6 +39,7 @@ class CDatagramBatch {
   // `datagram` holds at most kMaxDatagramSize bytes.
   void Append(const sockaddr_in& sender, std::span<const uint8_t> datagram);
   std::size_t Size() const { return entries_.size(); }
+  std::size_t Bytes() const { return bytes_.size(); }
   bool Empty() const { return entries_.empty(); }
   // Bytes the batch holds allocated, used or not.
   std::size_t CapacityBytes() const;
@@ -57,13 +60,17 @@ class CDatagramBatch {
   std::vector<uint8_t> bytes_;
 };
 
-// Holds a burst of 10,000 devices answering at once, while a flood can take
-// at most about 24 MiB per queue.
+// Holds a burst of 10,000 devices answering at once (and as many full
+// reports), while a flood of the largest datagrams can fill at most
+// kDefaultQueueBytes per queue.
 inline constexpr std::size_t kDefaultQueueCapacity = 16384;
+inline constexpr std::size_t kDefaultQueueBytes = 12 * 1024 * 1024;
 
 class CReceiveQueue {
  public:
-  explicit CReceiveQueue(std::size_t capacity = kDefaultQueueCapacity);
+  // `capacity` datagrams holding at most `byteCapacity` bytes together.
+  explicit CReceiveQueue(std::size_t capacity = kDefaultQueueCapacity,
+                         std::size_t byteCapacity = kDefaultQueueBytes);
 
   // False (and counted as dropped) when the queue is full or stopped.
   bool Push(const sockaddr_in& sender, std::span<const uint8_t> datagram);
@@ -84,6 +91,7 @@ class CReceiveQueue {
   std::condition_variable ready_;
   CDatagramBatch records_;
   std::size_t capacity_;
+  std::size_t byte_capacity_;
   std::size_t dropped_ = 0;
   bool stopped_ = false;
 };

@@ -94,17 +94,29 @@ TEST_F(EngineThreads, AcknowledgementThroughTheReplySocketStopsTheResends) {
 
 TEST_F(EngineThreads, SearchFlowThroughTheQueues) {
   Start(2000, 3);
-  Deliver(EngineSocket::kAnnounce, Announcement(kMacA), "10.77.1.1");
+  // The longest announcement a device may send: the queue keeps what its
+  // handler reads, the last field included.
+  AnnouncementFields fields;
+  fields.name = "mast";
+  fields.channel = 149;
+  Deliver(EngineSocket::kAnnounce, Announcement(kMacA, 1, fields, kMaxPayloadSize), "10.77.1.1");
   ASSERT_TRUE(WaitUntil([&] { return f.engine->PendingCommands().size() == 1; }));
+  const std::vector<ap_info_stu> announced = f.engine->CopyAnnounced();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(std::string(announced[0].ap_name, announced[0].ap_name_len), "mast");
+  EXPECT_EQ(+announced[0].channel, 149);
+  EXPECT_EQ(+announced[0].tdmaEn, 1);
   Deliver(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1");
   ASSERT_TRUE(WaitUntil([&] { return IsReported(kMacA); }));
   ASSERT_TRUE(WaitUntil([&] { return f.StoredMacs() == std::vector<std::string>{kMacA}; }));
   EXPECT_TRUE(f.engine->PendingCommands().empty());
+  Deliver(EngineSocket::kKeepalive, Keepalive(kMacA, 86400), "10.77.1.1");
+  ASSERT_TRUE(WaitUntil([&] { return f.Entry(kMacA) && f.Entry(kMacA)->up_time == 86400u; }));
   // Rejected datagrams are counted as received, never queued.
   Deliver(EngineSocket::kKeepalive, std::vector<uint8_t>(15, 0x86), "10.77.1.1");
   Deliver(EngineSocket::kKeepalive, std::vector<uint8_t>(1473, 0), "10.77.1.1");
-  ASSERT_TRUE(WaitUntil([&] { return f.engine->Counters().received[1] == 2; }));
-  EXPECT_EQ(f.engine->Counters().accepted[1], 0u);
+  ASSERT_TRUE(WaitUntil([&] { return f.engine->Counters().received[1] == 3; }));
+  EXPECT_EQ(f.engine->Counters().accepted[1], 1u);
 }
 
 TEST_F(EngineThreads, SilentDeviceIsRemovedWithItsRowAtTheFourthAgeingPass) {
@@ -206,6 +218,14 @@ TEST(ReceiveQueue, BoundedQueueDropsAndCountsTheExcess) {
   taken.CopyTo(3, record);
   EXPECT_EQ(record.length, 3u);
   EXPECT_TRUE(queue.Push(record));  // room again once taken
+
+  // The bytes are bounded too, whatever the count allows.
+  CReceiveQueue bytes(100, 10);
+  const std::vector<uint8_t> six(6, 1), four(4, 1);
+  EXPECT_TRUE(bytes.Push(sockaddr_in{}, six));
+  EXPECT_FALSE(bytes.Push(sockaddr_in{}, six));
+  EXPECT_TRUE(bytes.Push(sockaddr_in{}, four));
+  EXPECT_EQ(bytes.Dropped(), 1u);
 }
 
 TEST(ReceiveQueue, DatagramsComeOutWholeAndZeroFilledWhateverCameBefore) {
