@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -39,6 +40,13 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// What the allocator holds for the program, apart from what it keeps free: a
+// resident size far above it is memory freed but not given back.
+double HeapInUseMegabytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // Runs `body` on a thread that lives in the device namespace.
 std::thread InDeviceNamespace(const std::string& ns, std::function<void()> body) {
@@ -285,6 +293,7 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
       Print("flood_search_complete_s", foundAfter, "s after the first search (-1: not all)");
     }
     Print((r + "_rss_peak_MB").c_str(), rssPeak, "MB");
+    Print((r + "_heap_in_use_MB").c_str(), HeapInUseMegabytes(), "MB");
     Print((r + "_online_entries").c_str(), static_cast<double>(run.engine->OnlineDevices().size()),
           "entries");
     Print((r + "_pending_commands").c_str(),
@@ -292,6 +301,7 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
   }
   std::this_thread::sleep_for(10s);  // the made-up devices' requests run out of retries
   Print("flood_rss_10s_after_MB", ResidentKilobytes() / 1024.0, "MB");
+  Print("flood_heap_in_use_10s_after_MB", HeapInUseMegabytes(), "MB");
   Print("flood_pending_10s_after", static_cast<double>(run.engine->PendingCommands().size()),
         "commands");
   const EngineCounters counters = run.engine->Counters();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <unordered_set>
 
@@ -40,7 +41,6 @@ constexpr const char* kLimitedBroadcast = "255.255.255.255";
 // A worker's batch buffers above this are freed after use: the keepalives of
 // a thousand devices take some 60 KiB.
 constexpr std::size_t kKeptBatchBytes = 256 * 1024;
-constexpr std::size_t kBurstOfCommands = 1000;
 
 uint16_t AcceptancePort(EngineSocket socket) {
   switch (socket) {
@@ -220,12 +220,10 @@ void CDeviceEngine::WorkLoop(Receiver& receiver) {
       Handle(receiver.socket, *record);
     }
     // A burst (a search of thousands of devices, a flood) leaves its buffers
-    // behind; they go back, and once the burst is over, so do the pages the
-    // allocator keeps.
-    if (batch.CapacityBytes() > kKeptBatchBytes) {
-      batch.Release();
-      if (receiver.queue.Size() == 0) memory_return_.AfterBurst();
-    }
+    // behind; they go back, and the retransmission pass gives the allocator's
+    // free pages back once enough work has passed.
+    if (batch.CapacityBytes() > kKeptBatchBytes) batch.Release();
+    memory_return_.NoteWork(batch.Size());
   }
 }
 
@@ -331,9 +329,18 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
   if (LogEventsWanted()) {
     LogEvent(std::string(MessageTypeName(header.type)) + " of " + mac + ": " + StatusText(*status));
   }
-  NoteStoreResult(store_.SetDeviceStatus(mac, *status), "the status", mac);
-  if (StatusMeansRestart(*status)) online_.AwaitReturn(mac, clock_->Now());
+  const Status stored = store_.SetDeviceStatus(mac, *status);
+  NoteStoreResult(stored, "the status", mac);
+  const bool listed =
+      StatusMeansRestart(*status) ? online_.AwaitReturn(mac, clock_->Now()) : online_.Contains(mac);
   std::lock_guard lock(counts_mutex_);
+  // Answers of devices the engine has never known (neither stored nor
+  // listed, nor counted before) are not counted: made up by the thousand in
+  // a flood, they would grow the counts without end.
+  if (stored.IsNotFound() && !listed) {
+    const auto counted = status_answers_.lower_bound({mac, std::numeric_limits<int>::min()});
+    if (counted == status_answers_.end() || counted->first.first != mac) return;
+  }
   ++status_answers_[{mac, *status}];
 }
 
@@ -493,7 +500,6 @@ void CDeviceEngine::RunAgeingPass() {
 }
 
 void CDeviceEngine::RunRetransmissionPass() {
-  const std::size_t waiting = pending_.Size();
   pending_.Pass(
       [this](const PendingCommand& command) {
         if (LogEventsWanted())
@@ -505,12 +511,7 @@ void CDeviceEngine::RunRetransmissionPass() {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
       });
-  // Commands of thousands of made-up devices that have run out of retries.
-  if (waiting >= kBurstOfCommands && pending_.Size() < waiting / 2) {
-    memory_return_.AfterBurst();
-  } else {
-    memory_return_.Settle();
-  }
+  memory_return_.Settle();
 }
 
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,

@@ -162,7 +162,8 @@ class CDeviceEngine {
   // (answers that found no pending command do not count).
   std::size_t Acknowledgements(const std::string& mac, uint16_t type) const;
   // How many answers of `mac` have stored `status` so far ("Restarting",
-  // "Upgrade success", ...), whether or not a command waited for them.
+  // "Upgrade success", ...), whether or not a command waited for them; of a
+  // device neither stored nor online nor counted before, none count.
   std::size_t StatusAnswers(const std::string& mac, int status) const;
   // How many times `mac` has come back so far: after it answered that it
   // restarts, or a keepalive showed that it did, it was seen again (its
