@@ -302,6 +302,8 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
   std::this_thread::sleep_for(10s);  // the made-up devices' requests run out of retries
   Print("flood_rss_10s_after_MB", ResidentKilobytes() / 1024.0, "MB");
   Print("flood_heap_in_use_10s_after_MB", HeapInUseMegabytes(), "MB");
+  Print("flood_heap_free_10s_after_MB",
+        static_cast<double>(mallinfo2().fordblks) / (1024.0 * 1024.0), "MB");
   Print("flood_pending_10s_after", static_cast<double>(run.engine->PendingCommands().size()),
         "commands");
   const EngineCounters counters = run.engine->Counters();
