@@ -24,12 +24,10 @@
 #include "util/log.h"
 
 struct CDeviceEngine::Receiver {
-  Receiver(EngineSocket s, uint16_t p, std::size_t kept, std::size_t capacity)
-      : socket(s), port(p), keptBytes(kept), queue(capacity) {}
+  Receiver(EngineSocket s, uint16_t p, std::size_t capacity)
+      : socket(s), port(p), queue(capacity) {}
   EngineSocket socket;
   uint16_t port;  // the protocol port whose acceptance rule applies
-  // Bytes of each datagram its handlers read, and so queued.
-  std::size_t keptBytes;
   CReceiveQueue queue;
   std::atomic<std::size_t> received{0};
   std::atomic<std::size_t> accepted{0};
@@ -54,6 +52,30 @@ uint16_t AcceptancePort(EngineSocket socket) {
       break;
   }
   return 0;
+}
+
+// The bytes of an accepted datagram that its handler reads; the receive
+// queue keeps no more, so that a keepalive or a command's answer takes a few
+// dozen bytes of it rather than whatever the sender padded it to.
+std::size_t BytesRead(EngineSocket socket, std::span<const uint8_t> datagram) {
+  switch (socket) {
+    case EngineSocket::kAnnounce:
+      return kAnnouncementBytesRead;
+    case EngineSocket::kKeepalive:
+      return kKeepaliveBytesRead;
+    case EngineSocket::kReply:
+      break;
+    case EngineSocket::kSearch:
+      return 0;
+  }
+  switch (DecodeHeader(datagram).type) {
+    case kMsgDeviceInfo:
+      return kDatagramHeaderSize + kReportPayloadMax;
+    case kMsgSiteSurvey:
+      return kDatagramHeaderSize + kScanPageReadSize;
+    default:
+      return kDatagramHeaderSize + 1;  // the result byte
+  }
 }
 
 bool IsUsableAdapter(const HostNicsInfo& adapter) {
@@ -83,12 +105,12 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
   if (!transport_) transport_ = std::make_unique<CUdpDatagramTransport>();
   if (!clock_) clock_ = std::make_shared<CSteadyClock>();
   if (!adapters_) adapters_ = std::make_unique<CHostNicsLibrary>();
-  receivers_[0] = std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort,
-                                             kAnnouncementBytesRead, options.queue_capacity);
-  receivers_[1] = std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort,
-                                             kKeepaliveBytesRead, options.queue_capacity);
-  receivers_[2] = std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, kMaxDatagramSize,
-                                             options.queue_capacity);
+  receivers_[0] =
+      std::make_unique<Receiver>(EngineSocket::kAnnounce, kAnnouncePort, options.queue_capacity);
+  receivers_[1] =
+      std::make_unique<Receiver>(EngineSocket::kKeepalive, kKeepalivePort, options.queue_capacity);
+  receivers_[2] =
+      std::make_unique<Receiver>(EngineSocket::kReply, kReplyPort, options.queue_capacity);
 }
 
 CDeviceEngine::~CDeviceEngine() { Stop(); }
@@ -207,7 +229,8 @@ void CDeviceEngine::ReceiveLoop(Receiver& receiver) {
     const std::span<const uint8_t> datagram(record.datagram.data(), length);
     if (!IsAcceptedDatagram(datagram, receiver.port)) continue;
     ++receiver.accepted;
-    receiver.queue.Push(record.sender, datagram.first(std::min(length, receiver.keptBytes)));
+    receiver.queue.Push(record.sender,
+                        datagram.first(std::min(length, BytesRead(receiver.socket, datagram))));
   }
 }
 

@@ -4,9 +4,18 @@
 #include <cstring>
 #include <utility>
 
+namespace {
+constexpr std::size_t kMinGrowth = 64 * 1024;
+}  // namespace
+
 void CDatagramBatch::Append(const sockaddr_in& sender, std::span<const uint8_t> datagram) {
   const std::size_t length = std::min(datagram.size(), kMaxDatagramSize);
   entries_.push_back({sender, bytes_.size(), length});
+  // Grown by a quarter at a time: doubling would leave up to half of a full
+  // queue's buffer allocated for nothing.
+  if (bytes_.size() + length > bytes_.capacity()) {
+    bytes_.reserve(bytes_.size() + std::max({length, bytes_.size() / 4, kMinGrowth}));
+  }
   bytes_.insert(bytes_.end(), datagram.begin(),
                 datagram.begin() + static_cast<std::ptrdiff_t>(length));
 }
@@ -41,7 +50,7 @@ bool CReceiveQueue::Push(const sockaddr_in& sender, std::span<const uint8_t> dat
   {
     std::lock_guard lock(mutex_);
     if (stopped_ || records_.Size() >= capacity_ ||
-        records_.Bytes() + datagram.size() > byte_capacity_) {
+        taken_bytes_ + records_.Bytes() + datagram.size() > byte_capacity_) {
       ++dropped_;
       return false;
     }
@@ -59,9 +68,11 @@ bool CReceiveQueue::Push(const QueueRecord& record) {
 bool CReceiveQueue::TakeAll(CDatagramBatch& records) {
   records.Clear();
   std::unique_lock lock(mutex_);
+  taken_bytes_ = 0;  // the worker is done with its last batch
   ready_.wait(lock, [this] { return stopped_ || !records_.Empty(); });
   if (stopped_) return false;
   std::swap(records, records_);
+  taken_bytes_ = records.Bytes();
   return true;
 }
 
@@ -77,6 +88,7 @@ void CReceiveQueue::Reset() {
   std::lock_guard lock(mutex_);
   stopped_ = false;
   records_.Release();
+  taken_bytes_ = 0;
 }
 
 std::size_t CReceiveQueue::Dropped() const {

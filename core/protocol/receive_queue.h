@@ -60,11 +60,12 @@ class CDatagramBatch {
   std::vector<uint8_t> bytes_;
 };
 
-// Holds a burst of 10,000 devices answering at once (and as many full
-// reports), while a flood of the largest datagrams can fill at most
-// kDefaultQueueBytes per queue.
-inline constexpr std::size_t kDefaultQueueCapacity = 16384;
-inline constexpr std::size_t kDefaultQueueBytes = 12 * 1024 * 1024;
+// Holds the announcements of 50,000 devices answering one search within a
+// second, and as many full reports, while a flood of the largest datagrams
+// can hold at most kDefaultQueueBytes per queue, the batch its worker is
+// handling included.
+inline constexpr std::size_t kDefaultQueueCapacity = 65536;
+inline constexpr std::size_t kDefaultQueueBytes = 40 * 1024 * 1024;
 
 class CReceiveQueue {
  public:
@@ -77,7 +78,8 @@ class CReceiveQueue {
   bool Push(const QueueRecord& record);
   // Waits until records are queued or Stop is called, then moves every queued
   // record into `records` (emptied first, its buffers reused). False once
-  // stopped.
+  // stopped. The records taken count against the queue's bytes until the
+  // next TakeAll, when the worker has handled them.
   bool TakeAll(CDatagramBatch& records);
   void Stop();
   // Makes a stopped queue usable again, empty, with its buffers freed.
@@ -92,6 +94,7 @@ class CReceiveQueue {
   CDatagramBatch records_;
   std::size_t capacity_;
   std::size_t byte_capacity_;
+  std::size_t taken_bytes_ = 0;  // of the batch the worker is handling
   std::size_t dropped_ = 0;
   bool stopped_ = false;
 };

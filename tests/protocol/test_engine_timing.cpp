@@ -226,6 +226,13 @@ TEST(ReceiveQueue, BoundedQueueDropsAndCountsTheExcess) {
   EXPECT_FALSE(bytes.Push(sockaddr_in{}, six));
   EXPECT_TRUE(bytes.Push(sockaddr_in{}, four));
   EXPECT_EQ(bytes.Dropped(), 1u);
+  // The batch the worker handles still counts, until it comes for the next.
+  CDatagramBatch handling;
+  ASSERT_TRUE(bytes.TakeAll(handling));
+  EXPECT_FALSE(bytes.Push(sockaddr_in{}, four));
+  std::thread worker([&] { EXPECT_TRUE(bytes.TakeAll(handling)); });
+  while (!bytes.Push(sockaddr_in{}, six)) std::this_thread::yield();
+  worker.join();
 }
 
 TEST(ReceiveQueue, DatagramsComeOutWholeAndZeroFilledWhateverCameBefore) {
