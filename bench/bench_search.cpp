@@ -141,10 +141,12 @@ std::string KernelDrops() {
   return result;
 }
 
+// One count over the table's key: reading every MAC of 50,000 rows would hold
+// the store's lock long enough to slow the engine that is filling it.
 std::size_t StoredRows(CSqlManagement& store) {
-  std::vector<std::string> macs;
-  Require(store.GetAllMacs(macs), "reading the stored devices");
-  return macs.size();
+  int count = 0;
+  Require(store.CountDevices(count), "counting the stored devices");
+  return static_cast<std::size_t>(count);
 }
 
 // Seconds from SearchDevices until `count` rows are stored, or -1.
@@ -152,11 +154,11 @@ double TimeSearch(EngineRun& run, std::size_t count, Clock::duration timeout) {
   const auto start = Clock::now();
   run.engine->SearchDevices();
   // The counter is cheap to poll; the rows are counted once it says enough,
-  // and then every 5 ms, since repeated reports also count.
+  // and then every 10 ms, since repeated reports also count.
   while (Clock::now() - start < timeout) {
     if (run.engine->Counters().reports_stored >= count) {
       if (StoredRows(*run.store) >= count) return Seconds(Clock::now() - start);
-      std::this_thread::sleep_for(4ms);
+      std::this_thread::sleep_for(9ms);
     }
     std::this_thread::sleep_for(1ms);
   }
@@ -183,6 +185,8 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
   for (int r = 0; r < runs; ++r) {
     EngineRun run = StartEngine(folder);
     const double t = TimeSearch(run, devices, timeout);
+    // With every device online, whether or not each row was stored in time.
+    rss.push_back(ResidentKilobytes() / 1024.0);
     if (t < 0) {
       ++failures;
       const EngineCounters c = run.engine->Counters();
@@ -193,7 +197,6 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
                    c.dropped[0], c.dropped[1], c.dropped[2], KernelDrops().c_str());
     } else {
       times.push_back(t);
-      rss.push_back(ResidentKilobytes() / 1024.0);
     }
     run.engine->Stop();
     std::this_thread::sleep_for(300ms);  // devsim takes in the releases
