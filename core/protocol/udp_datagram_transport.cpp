@@ -239,7 +239,7 @@ Status CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
     ForgetAdapterSocket(localIp, kept);
     if (std::shared_ptr<UniqueFd> fresh = KeptAdapterSocket(localIp, notKept)) {
       if (send(fresh->Get(), datagram.data(), datagram.size(), 0) >= 0) return {};
-      const Status failure = Status::FromErrno(failed);
+      Status failure = Status::FromErrno(failed);
       ForgetAdapterSocket(localIp, fresh);
       return failure;
     }

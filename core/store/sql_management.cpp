@@ -331,7 +331,7 @@ Status CSqlManagement::UpdateKeepalive(const std::string& ipText, const std::str
     // second for every device.
     Impl::Operation operation(*impl_);
     SqliteDatabase& database = impl_->database;
-    const Status upTimeOnly = impl_->Write([&]() -> Status {
+    Status upTimeOnly = impl_->Write([&]() -> Status {
       auto statement = database.Statement(
           "UPDATE ap_info SET up_time=?1,up_time_str=?2 WHERE mac=?3 AND mac=?3 COLLATE BINARY "
           "AND ip=?4");
