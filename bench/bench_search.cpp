@@ -1,13 +1,15 @@
 // Search benchmarks over a veth pair with devsim on the far side: time until
-// every device's row is stored (1,000 and 10,000 devices) against the floor of
-// four datagrams per device at the measured one-sender rate, resident memory
-// with 10,000 devices online, a flood of a million hostile datagrams during a
+// every device's row is stored (1,000, 10,000 and 50,000 devices, the last
+// spread over the test bed's /16) against the floor of four datagrams per
+// device at the measured one-sender rate, resident memory with 10,000 and
+// 50,000 devices online, a flood of a million hostile datagrams during a
 // search of 100 devices, and the CPU of the idle engine with 1,000 devices
 // sending keepalives. Prints one "name value unit" line per figure (medians).
 // Needs root for the namespaces; says so and exits 0 otherwise.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -38,6 +40,13 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// What the allocator holds for the program, apart from what it keeps free: a
+// resident size far above it is memory freed but not given back.
+double HeapInUseMegabytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // Runs `body` on a thread that lives in the device namespace.
 std::thread InDeviceNamespace(const std::string& ns, std::function<void()> body) {
@@ -132,10 +141,12 @@ std::string KernelDrops() {
   return result;
 }
 
+// One count over the table's key: reading every MAC of 50,000 rows would hold
+// the store's lock long enough to slow the engine that is filling it.
 std::size_t StoredRows(CSqlManagement& store) {
-  std::vector<std::string> macs;
-  Require(store.GetAllMacs(macs), "reading the stored devices");
-  return macs.size();
+  int count = 0;
+  Require(store.CountDevices(count), "counting the stored devices");
+  return static_cast<std::size_t>(count);
 }
 
 // Seconds from SearchDevices until `count` rows are stored, or -1.
@@ -143,11 +154,11 @@ double TimeSearch(EngineRun& run, std::size_t count, Clock::duration timeout) {
   const auto start = Clock::now();
   run.engine->SearchDevices();
   // The counter is cheap to poll; the rows are counted once it says enough,
-  // and then every 5 ms, since repeated reports also count.
+  // and then every 10 ms, since repeated reports also count.
   while (Clock::now() - start < timeout) {
     if (run.engine->Counters().reports_stored >= count) {
       if (StoredRows(*run.store) >= count) return Seconds(Clock::now() - start);
-      std::this_thread::sleep_for(4ms);
+      std::this_thread::sleep_for(9ms);
     }
     std::this_thread::sleep_for(1ms);
   }
@@ -174,6 +185,8 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
   for (int r = 0; r < runs; ++r) {
     EngineRun run = StartEngine(folder);
     const double t = TimeSearch(run, devices, timeout);
+    // With every device online, whether or not each row was stored in time.
+    rss.push_back(ResidentKilobytes() / 1024.0);
     if (t < 0) {
       ++failures;
       const EngineCounters c = run.engine->Counters();
@@ -184,7 +197,6 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
                    c.dropped[0], c.dropped[1], c.dropped[2], KernelDrops().c_str());
     } else {
       times.push_back(t);
-      rss.push_back(ResidentKilobytes() / 1024.0);
     }
     run.engine->Stop();
     std::this_thread::sleep_for(300ms);  // devsim takes in the releases
@@ -284,6 +296,7 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
       Print("flood_search_complete_s", foundAfter, "s after the first search (-1: not all)");
     }
     Print((r + "_rss_peak_MB").c_str(), rssPeak, "MB");
+    Print((r + "_heap_in_use_MB").c_str(), HeapInUseMegabytes(), "MB");
     Print((r + "_online_entries").c_str(), static_cast<double>(run.engine->OnlineDevices().size()),
           "entries");
     Print((r + "_pending_commands").c_str(),
@@ -291,6 +304,9 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
   }
   std::this_thread::sleep_for(10s);  // the made-up devices' requests run out of retries
   Print("flood_rss_10s_after_MB", ResidentKilobytes() / 1024.0, "MB");
+  Print("flood_heap_in_use_10s_after_MB", HeapInUseMegabytes(), "MB");
+  Print("flood_heap_free_10s_after_MB",
+        static_cast<double>(mallinfo2().fordblks) / (1024.0 * 1024.0), "MB");
   Print("flood_pending_10s_after", static_cast<double>(run.engine->PendingCommands().size()),
         "commands");
   const EngineCounters counters = run.engine->Counters();
@@ -358,6 +374,7 @@ int main(int argc, char** argv) {
     BenchSearch(network, folder, 10000, 3, rate, 3.0, 1000);
   }
   if (only == "spread") BenchSearch(network, folder, 10000, 1, rate, 3.0, 1000);
+  if (only.empty() || only == "50k") BenchSearch(network, folder, 50000, 3, rate, 5.0, 1000);
   if (only.empty() || only == "flood") BenchFlood(network, folder);
   if (only.empty() || only == "idle") BenchIdleCpu(network, folder);
   std::filesystem::remove_all(folder);

@@ -19,7 +19,7 @@ constexpr std::size_t kChannelAt = 106;
 constexpr std::size_t kTransparentAt = 107;
 constexpr std::size_t kTdmaAt = 108;
 constexpr std::size_t kVersionOnlyLength = 33;
-constexpr std::size_t kReadLength = 112;
+constexpr std::size_t kReadLength = kAnnouncementBytesRead - kDatagramHeaderSize;
 
 uint32_t ReadU32(const uint8_t* at) {
   return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) |

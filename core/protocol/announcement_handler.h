@@ -8,6 +8,10 @@
 #include "protocol/online_list.h"
 #include "protocol/receive_queue.h"
 
+// The bytes of an announcement the handler reads: the header and 112 bytes of
+// payload. The receive queue keeps no more.
+inline constexpr std::size_t kAnnouncementBytesRead = kDatagramHeaderSize + 112;
+
 struct AnnouncementAnswer {
   DeviceAddress device;
   // A new device, or one announcing from another address than its report

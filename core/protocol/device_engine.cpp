@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "protocol/datagram.h"
 #include "protocol/host_nics_library.h"
 #include "protocol/keepalive_handler.h"
+#include "protocol/memory_return.h"
 #include "protocol/record_fields.h"
 #include "protocol/report_handler.h"
 #include "protocol/subnet.h"
@@ -34,6 +36,9 @@ struct CDeviceEngine::Receiver {
 namespace {
 
 constexpr const char* kLimitedBroadcast = "255.255.255.255";
+// A worker's batch buffers above this are freed after use: the keepalives of
+// a thousand devices take some 60 KiB.
+constexpr std::size_t kKeptBatchBytes = 256 * 1024;
 
 uint16_t AcceptancePort(EngineSocket socket) {
   switch (socket) {
@@ -47,6 +52,30 @@ uint16_t AcceptancePort(EngineSocket socket) {
       break;
   }
   return 0;
+}
+
+// The bytes of an accepted datagram that its handler reads; the receive
+// queue keeps no more, so that a keepalive or a command's answer takes a few
+// dozen bytes of it rather than whatever the sender padded it to.
+std::size_t BytesRead(EngineSocket socket, std::span<const uint8_t> datagram) {
+  switch (socket) {
+    case EngineSocket::kAnnounce:
+      return kAnnouncementBytesRead;
+    case EngineSocket::kKeepalive:
+      return kKeepaliveBytesRead;
+    case EngineSocket::kReply:
+      break;
+    case EngineSocket::kSearch:
+      return 0;
+  }
+  switch (DecodeHeader(datagram).type) {
+    case kMsgDeviceInfo:
+      return kDatagramHeaderSize + kReportPayloadMax;
+    case kMsgSiteSurvey:
+      return kDatagramHeaderSize + kScanPageReadSize;
+    default:
+      return kDatagramHeaderSize + 1;  // the result byte
+  }
 }
 
 bool IsUsableAdapter(const HostNicsInfo& adapter) {
@@ -197,19 +226,27 @@ void CDeviceEngine::ReceiveLoop(Receiver& receiver) {
     ++receiver.received;
     const auto length = static_cast<std::size_t>(received);
     if (length > kMaxDatagramSize) continue;
-    std::fill(record.datagram.begin() + static_cast<std::ptrdiff_t>(length), record.datagram.end(),
-              uint8_t{0});
-    record.length = length;
-    if (!IsAcceptedDatagram(std::span(record.datagram.data(), length), receiver.port)) continue;
+    const std::span<const uint8_t> datagram(record.datagram.data(), length);
+    if (!IsAcceptedDatagram(datagram, receiver.port)) continue;
     ++receiver.accepted;
-    receiver.queue.Push(record);
+    receiver.queue.Push(record.sender,
+                        datagram.first(std::min(length, BytesRead(receiver.socket, datagram))));
   }
 }
 
 void CDeviceEngine::WorkLoop(Receiver& receiver) {
-  std::deque<QueueRecord> batch;
+  CDatagramBatch batch;
+  const auto record = std::make_unique<QueueRecord>();
   while (receiver.queue.TakeAll(batch)) {
-    for (const QueueRecord& record : batch) Handle(receiver.socket, record);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      batch.CopyTo(i, *record);
+      Handle(receiver.socket, *record);
+    }
+    // A burst (a search of thousands of devices, a flood) leaves its buffers
+    // behind; they go back, and the retransmission pass gives the allocator's
+    // free pages back once enough work has passed.
+    if (batch.CapacityBytes() > kKeptBatchBytes) batch.Release();
+    memory_return_.NoteWork(batch.Size());
   }
 }
 
@@ -315,9 +352,18 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
   if (LogEventsWanted()) {
     LogEvent(std::string(MessageTypeName(header.type)) + " of " + mac + ": " + StatusText(*status));
   }
-  NoteStoreResult(store_.SetDeviceStatus(mac, *status), "the status", mac);
-  if (StatusMeansRestart(*status)) online_.AwaitReturn(mac, clock_->Now());
+  const Status stored = store_.SetDeviceStatus(mac, *status);
+  NoteStoreResult(stored, "the status", mac);
+  const bool listed =
+      StatusMeansRestart(*status) ? online_.AwaitReturn(mac, clock_->Now()) : online_.Contains(mac);
   std::lock_guard lock(counts_mutex_);
+  // Answers of devices the engine has never known (neither stored nor
+  // listed, nor counted before) are not counted: made up by the thousand in
+  // a flood, they would grow the counts without end.
+  if (stored.IsNotFound() && !listed) {
+    const auto counted = status_answers_.lower_bound({mac, std::numeric_limits<int>::min()});
+    if (counted == status_answers_.end() || counted->first.first != mac) return;
+  }
   ++status_answers_[{mac, *status}];
 }
 
@@ -488,6 +534,7 @@ void CDeviceEngine::RunRetransmissionPass() {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
       });
+  memory_return_.Settle();
 }
 
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,

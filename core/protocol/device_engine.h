@@ -56,6 +56,7 @@
 #include "protocol/datagram_transport.h"
 #include "protocol/device_entry.h"
 #include "protocol/engine_clock.h"
+#include "protocol/memory_return.h"
 #include "protocol/online_list.h"
 #include "protocol/pending_list.h"
 #include "protocol/receive_queue.h"
@@ -161,7 +162,8 @@ class CDeviceEngine {
   // (answers that found no pending command do not count).
   std::size_t Acknowledgements(const std::string& mac, uint16_t type) const;
   // How many answers of `mac` have stored `status` so far ("Restarting",
-  // "Upgrade success", ...), whether or not a command waited for them.
+  // "Upgrade success", ...), whether or not a command waited for them; of a
+  // device neither stored nor online nor counted before, none count.
   std::size_t StatusAnswers(const std::string& mac, int status) const;
   // How many times `mac` has come back so far: after it answered that it
   // restarts, or a keepalive showed that it did, it was seen again (its
@@ -215,6 +217,7 @@ class CDeviceEngine {
 
   COnlineList online_;
   CPendingList pending_;
+  CMemoryReturn memory_return_;
   CAdapterAddressList addresses_;
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};

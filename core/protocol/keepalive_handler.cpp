@@ -6,6 +6,8 @@
 
 namespace {
 constexpr std::size_t kUpTimeAt = 36;
+static_assert(kDatagramHeaderSize + kUpTimeAt + 4 <= kKeepaliveBytesRead);
+static_assert(kDatagramHeaderSize + sizeof(TextArea) <= kKeepaliveBytesRead);
 }  // namespace
 
 std::optional<KeepaliveAnswer> HandleKeepalive(COnlineList& online, const QueueRecord& record,

@@ -8,6 +8,10 @@
 #include "protocol/online_list.h"
 #include "protocol/receive_queue.h"
 
+// The bytes of a keepalive the handler reads: the header, the version area
+// and the up time. The receive queue keeps no more.
+inline constexpr std::size_t kKeepaliveBytesRead = kDatagramHeaderSize + 40;
+
 struct KeepaliveAnswer {
   DeviceAddress device;  // the sender's address and the header's MAC
   uint32_t up_time = 0;

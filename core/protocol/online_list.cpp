@@ -188,6 +188,11 @@ std::optional<DeviceEntry> COnlineList::Find(const std::string& mac) const {
   return *found->second;
 }
 
+bool COnlineList::Contains(const std::string& mac) const {
+  std::lock_guard lock(mutex_);
+  return by_mac_.contains(mac);
+}
+
 std::size_t COnlineList::Size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -101,6 +101,7 @@ class COnlineList {
   std::unordered_set<std::string> Macs() const;
   std::vector<DeviceEntry> Snapshot() const;
   std::optional<DeviceEntry> Find(const std::string& mac) const;
+  bool Contains(const std::string& mac) const;
   std::size_t Size() const;
 
  private:

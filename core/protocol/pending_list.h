@@ -10,7 +10,6 @@
 // must not call back into this list.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -60,6 +59,8 @@ class CPendingList {
   Commands commands_;
   uint64_t next_serial_ = 1;
   // The commands of each address, MAC and type in the order sent, so that an
-  // acknowledgement finds the oldest without walking the whole list.
-  std::unordered_map<std::string, std::deque<Commands::iterator>> by_key_;
+  // acknowledgement finds the oldest without walking the whole list. Mostly
+  // one each: a vector holds it in 8 bytes where a deque takes a 512-byte
+  // block, which a flood of made-up devices multiplies by tens of thousands.
+  std::unordered_map<std::string, std::vector<Commands::iterator>> by_key_;
 };

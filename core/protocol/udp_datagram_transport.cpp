@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "util/unique_fd.h"
-
 namespace {
 
 constexpr int kSocketBuffer = 0x100000;
+// More local addresses than this at once are not expected.
+constexpr std::size_t kMaxKeptAdapterSockets = 64;
 // Every receiving socket gets the reply socket's size: with 1 MiB the kernel
 // drops most of the announcements of 10,000 devices answering one search.
 constexpr int kReceiveSocketBuffer = 0xa00000;
@@ -115,7 +115,11 @@ Status CUdpDatagramTransport::Open() {
     }
     sockets_[Slot(plan.socket)].store((*fd).Release());
   }
-  if (failures.empty()) return {};
+  if (failures.empty()) {
+    std::lock_guard lock(adapter_sockets_mutex_);
+    keep_adapter_sockets_ = true;
+    return {};
+  }
   Close();
   return Status::Failure("cannot open the device ports (" + failures + ")");
 }
@@ -129,6 +133,11 @@ void CUdpDatagramTransport::Shutdown() {
 }
 
 void CUdpDatagramTransport::Close() {
+  {
+    std::lock_guard lock(adapter_sockets_mutex_);
+    keep_adapter_sockets_ = false;
+    adapter_sockets_.clear();
+  }
   for (auto& fd : sockets_) {
     const int value = fd.exchange(-1);
     if (value >= 0) close(value);
@@ -165,14 +174,13 @@ Status CUdpDatagramTransport::SendSearch(const std::string& destinationIp,
   return {};
 }
 
-Status CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
-                                              std::span<const uint8_t> datagram) {
+Result<UniqueFd> CUdpDatagramTransport::OpenAdapterSocket(const std::string& localIp) const {
   sockaddr_in local{}, group{};
   if (!ParseAddress(localIp, ports_.keepalive, local) ||
       !ParseAddress(std::string(kDeviceMulticastGroup), ports_.device, group)) {
     return Status::Failure("\"" + localIp + "\" is not an IPv4 address");
   }
-  const UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) return Status::FromErrno("cannot create a socket");
   ip_mreq membership{};
   membership.imr_multiaddr = group.sin_addr;
@@ -195,9 +203,58 @@ Status CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
   }
   // Connected to the group, this socket is never chosen for the unicast
   // keepalives that devices send to localIp, which reach the wildcard socket.
-  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&group), sizeof group) != 0 ||
-      send(fd.Get(), datagram.data(), datagram.size(), 0) < 0) {
+  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&group), sizeof group) != 0) {
     return Status::FromErrno("cannot send to the devices' multicast group" + from);
   }
+  return fd;
+}
+
+std::shared_ptr<UniqueFd> CUdpDatagramTransport::KeptAdapterSocket(const std::string& localIp,
+                                                                   Status& failure) {
+  std::lock_guard lock(adapter_sockets_mutex_);
+  if (!keep_adapter_sockets_) return nullptr;
+  if (auto found = adapter_sockets_.find(localIp); found != adapter_sockets_.end()) {
+    return found->second;
+  }
+  Result<UniqueFd> opened = OpenAdapterSocket(localIp);
+  if (!opened) {
+    failure = opened.status();
+    return nullptr;
+  }
+  // Local addresses come and go with the adapters; the kept sockets stay few.
+  if (adapter_sockets_.size() >= kMaxKeptAdapterSockets) adapter_sockets_.clear();
+  auto socket = std::make_shared<UniqueFd>(std::move(*opened));
+  adapter_sockets_.emplace(localIp, socket);
+  return socket;
+}
+
+void CUdpDatagramTransport::ForgetAdapterSocket(const std::string& localIp,
+                                                const std::shared_ptr<UniqueFd>& socket) {
+  std::lock_guard lock(adapter_sockets_mutex_);
+  auto found = adapter_sockets_.find(localIp);
+  if (found != adapter_sockets_.end() && found->second == socket) adapter_sockets_.erase(found);
+}
+
+Status CUdpDatagramTransport::SendFromAdapter(const std::string& localIp,
+                                              std::span<const uint8_t> datagram) {
+  const std::string failed = "cannot send to the devices' multicast group on " + localIp;
+  Status notKept;
+  if (std::shared_ptr<UniqueFd> kept = KeptAdapterSocket(localIp, notKept)) {
+    if (send(kept->Get(), datagram.data(), datagram.size(), 0) >= 0) return {};
+    // The address may have left its adapter and come back since the socket
+    // was made: the send is tried once more from a fresh socket.
+    ForgetAdapterSocket(localIp, kept);
+    if (std::shared_ptr<UniqueFd> fresh = KeptAdapterSocket(localIp, notKept)) {
+      if (send(fresh->Get(), datagram.data(), datagram.size(), 0) >= 0) return {};
+      Status failure = Status::FromErrno(failed);
+      ForgetAdapterSocket(localIp, fresh);
+      return failure;
+    }
+  }
+  if (!notKept) return notKept;
+  // Closed: a socket for this send alone, released at once.
+  Result<UniqueFd> own = OpenAdapterSocket(localIp);
+  if (!own) return own.status();
+  if (send(own->Get(), datagram.data(), datagram.size(), 0) < 0) return Status::FromErrno(failed);
   return {};
 }

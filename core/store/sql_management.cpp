@@ -328,6 +328,25 @@ Status CSqlManagement::UpsertDevice(const ap_info_stu& device, ReportStatus stat
 Status CSqlManagement::UpdateKeepalive(const std::string& ipText, const std::string& macText,
                                        uint32_t upTime) {
   const std::string upTimeText = UpTimeText(upTime);
+  {
+    // A device that keeps its address changes only its up time: writing the
+    // address and MAC again would update their indexes for nothing, once a
+    // second for every device.
+    Impl::Operation operation(*impl_);
+    SqliteDatabase& database = impl_->database;
+    Status upTimeOnly = impl_->Write([&]() -> Status {
+      auto statement = database.Statement(
+          "UPDATE ap_info SET up_time=?1,up_time_str=?2 WHERE mac=?3 AND mac=?3 COLLATE BINARY "
+          "AND ip=?4");
+      if (!statement || !statement->Bind(1, int64_t{upTime}) || !statement->Bind(2, upTimeText) ||
+          !statement->Bind(3, macText) || !statement->Bind(4, ipText) || !statement->Run()) {
+        return impl_->Failure();
+      }
+      if (database.Changes() == 0) return Status::NotFound("the device moved");
+      return {};
+    });
+    if (!upTimeOnly.IsNotFound()) return upTimeOnly;
+  }
   const IpBytes ip = ParseIpText(ipText);
   const double ipNumber = IpNumber(ip.data());
   return impl_->UpdateRow(

@@ -183,4 +183,19 @@ TEST_F(DeviceReturns, ASearchReadsEveryAnsweringDeviceAfresh) {
   EXPECT_EQ(Returns(), 0u);
 }
 
+// A flood of answers with made-up MACs must not grow the counts; a device
+// the engine counted before still counts after it left the list and its row.
+TEST_F(DeviceReturns, AnswersCountOnlyForDevicesTheEngineKnows) {
+  const std::string madeUp = "00:11:22:33:44:99";
+  f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgUpgradeStatus, madeUp, {2}), "10.77.1.9");
+  EXPECT_EQ(f.engine->StatusAnswers(madeUp, kStatusUpgradeSuccess), 0u);
+
+  f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgUpgradeStatus, kMac, {0}), kIp);  // waits
+  const std::size_t before = f.engine->StatusAnswers(kMac, kStatusUpgradeSuccess);
+  for (int pass = 0; pass < 4; ++pass) f.engine->RunAgeingPass();
+  ASSERT_FALSE(f.Entry(kMac));
+  f.Feed(EngineSocket::kReply, DeviceDatagram(kMsgUpgradeStatus, kMac, {2}), kIp);
+  EXPECT_EQ(f.engine->StatusAnswers(kMac, kStatusUpgradeSuccess), before + 1);
+}
+
 }  // namespace

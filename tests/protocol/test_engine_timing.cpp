@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "tests/protocol/engine_fixture.h"
 
@@ -92,17 +94,29 @@ TEST_F(EngineThreads, AcknowledgementThroughTheReplySocketStopsTheResends) {
 
 TEST_F(EngineThreads, SearchFlowThroughTheQueues) {
   Start(2000, 3);
-  Deliver(EngineSocket::kAnnounce, Announcement(kMacA), "10.77.1.1");
+  // The longest announcement a device may send: the queue keeps what its
+  // handler reads, the last field included.
+  AnnouncementFields fields;
+  fields.name = "mast";
+  fields.channel = 149;
+  Deliver(EngineSocket::kAnnounce, Announcement(kMacA, 1, fields, kMaxPayloadSize), "10.77.1.1");
   ASSERT_TRUE(WaitUntil([&] { return f.engine->PendingCommands().size() == 1; }));
+  const std::vector<ap_info_stu> announced = f.engine->CopyAnnounced();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(std::string(announced[0].ap_name, announced[0].ap_name_len), "mast");
+  EXPECT_EQ(+announced[0].channel, 149);
+  EXPECT_EQ(+announced[0].tdmaEn, 1);
   Deliver(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1");
   ASSERT_TRUE(WaitUntil([&] { return IsReported(kMacA); }));
   ASSERT_TRUE(WaitUntil([&] { return f.StoredMacs() == std::vector<std::string>{kMacA}; }));
   EXPECT_TRUE(f.engine->PendingCommands().empty());
+  Deliver(EngineSocket::kKeepalive, Keepalive(kMacA, 86400), "10.77.1.1");
+  ASSERT_TRUE(WaitUntil([&] { return f.Entry(kMacA) && f.Entry(kMacA)->up_time == 86400u; }));
   // Rejected datagrams are counted as received, never queued.
   Deliver(EngineSocket::kKeepalive, std::vector<uint8_t>(15, 0x86), "10.77.1.1");
   Deliver(EngineSocket::kKeepalive, std::vector<uint8_t>(1473, 0), "10.77.1.1");
-  ASSERT_TRUE(WaitUntil([&] { return f.engine->Counters().received[1] == 2; }));
-  EXPECT_EQ(f.engine->Counters().accepted[1], 0u);
+  ASSERT_TRUE(WaitUntil([&] { return f.engine->Counters().received[1] == 3; }));
+  EXPECT_EQ(f.engine->Counters().accepted[1], 1u);
 }
 
 TEST_F(EngineThreads, SilentDeviceIsRemovedWithItsRowAtTheFourthAgeingPass) {
@@ -196,18 +210,65 @@ TEST(ReceiveQueue, BoundedQueueDropsAndCountsTheExcess) {
     queue.Push(record);
   }
   EXPECT_EQ(queue.Dropped(), 2u);
-  std::deque<QueueRecord> taken;
+  CDatagramBatch taken;
   ASSERT_TRUE(queue.TakeAll(taken));
-  ASSERT_EQ(taken.size(), 4u);
-  EXPECT_EQ(taken.front().length, 0u);
-  EXPECT_EQ(taken.back().length, 3u);
+  ASSERT_EQ(taken.Size(), 4u);
+  taken.CopyTo(0, record);
+  EXPECT_EQ(record.length, 0u);
+  taken.CopyTo(3, record);
+  EXPECT_EQ(record.length, 3u);
   EXPECT_TRUE(queue.Push(record));  // room again once taken
+
+  // The bytes are bounded too, whatever the count allows.
+  CReceiveQueue bytes(100, 10);
+  const std::vector<uint8_t> six(6, 1), four(4, 1);
+  EXPECT_TRUE(bytes.Push(sockaddr_in{}, six));
+  EXPECT_FALSE(bytes.Push(sockaddr_in{}, six));
+  EXPECT_TRUE(bytes.Push(sockaddr_in{}, four));
+  EXPECT_EQ(bytes.Dropped(), 1u);
+  // The batch the worker handles still counts, until it comes for the next.
+  CDatagramBatch handling;
+  ASSERT_TRUE(bytes.TakeAll(handling));
+  EXPECT_FALSE(bytes.Push(sockaddr_in{}, four));
+  std::thread worker([&] { EXPECT_TRUE(bytes.TakeAll(handling)); });
+  while (!bytes.Push(sockaddr_in{}, six)) std::this_thread::yield();
+  worker.join();
+}
+
+TEST(ReceiveQueue, DatagramsComeOutWholeAndZeroFilledWhateverCameBefore) {
+  CReceiveQueue queue(8);
+  sockaddr_in first{}, second{};
+  first.sin_port = 1;
+  second.sin_port = 2;
+  const std::vector<uint8_t> full(kMaxDatagramSize, 0xab);
+  const std::vector<uint8_t> shortOne = {1, 2, 3};
+  ASSERT_TRUE(queue.Push(first, full));
+  ASSERT_TRUE(queue.Push(second, shortOne));
+  CDatagramBatch taken;
+  ASSERT_TRUE(queue.TakeAll(taken));
+  ASSERT_EQ(taken.Size(), 2u);
+  // The record still holds the full datagram when the short one is read.
+  QueueRecord record;
+  taken.CopyTo(0, record);
+  EXPECT_EQ(record.sender.sin_port, 1);
+  EXPECT_EQ(record.length, kMaxDatagramSize);
+  EXPECT_TRUE(std::equal(full.begin(), full.end(), record.datagram.begin()));
+  taken.CopyTo(1, record);
+  EXPECT_EQ(record.sender.sin_port, 2);
+  EXPECT_EQ(record.length, 3u);
+  EXPECT_EQ(record.datagram[2], 3);
+  EXPECT_TRUE(std::all_of(record.datagram.begin() + 3, record.datagram.end(),
+                          [](uint8_t byte) { return byte == 0; }));
+  // A batch taken again is emptied first, its buffers kept.
+  ASSERT_TRUE(queue.Push(first, shortOne));
+  ASSERT_TRUE(queue.TakeAll(taken));
+  EXPECT_EQ(taken.Size(), 1u);
 }
 
 TEST(ReceiveQueue, StopWakesAWaitingConsumer) {
   CReceiveQueue queue(4);
   std::thread consumer([&] {
-    std::deque<QueueRecord> taken;
+    CDatagramBatch taken;
     EXPECT_FALSE(queue.TakeAll(taken));
   });
   std::this_thread::sleep_for(milliseconds(5));

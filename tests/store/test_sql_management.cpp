@@ -452,6 +452,22 @@ TEST_F(DeviceStore, KeepaliveSetsUpTimeAddressAndAddressOrder) {
   EXPECT_EQ(ips, (std::vector<std::string>{"10.0.0.2", "10.0.0.3"}));
 }
 
+TEST_F(DeviceStore, KeepaliveFromTheSameAddressMovesUpTimeOrderAndText) {
+  constexpr int kUpTimeKey = 12;
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(1, "10.0.0.1")));
+  ASSERT_TRUE(store().UpsertDevice(MakeDevice(2, "10.0.0.2")));
+  ASSERT_TRUE(store().UpdateKeepalive("10.0.0.1", MacOf(1), 90061));
+  ASSERT_TRUE(store().UpdateKeepalive("10.0.0.2", MacOf(2), 5));
+  EXPECT_EQ(AllMacs(kUpTimeKey, 1), (std::vector<std::string>{MacOf(2), MacOf(1)}));
+  EXPECT_EQ(AllMacs(kUpTimeKey, 1, "1 1:1:1"), std::vector<std::string>{MacOf(1)});
+  ASSERT_TRUE(store().UpdateKeepalive("10.0.0.2", MacOf(2), 200000));
+  EXPECT_EQ(AllMacs(kUpTimeKey, 1), (std::vector<std::string>{MacOf(1), MacOf(2)}));
+  ap_info_stu device{};
+  ASSERT_TRUE(store().GetDevice(MacOf(2), device));
+  EXPECT_EQ(+device.up_time, 200000u);
+  EXPECT_EQ(IpText(device.ip), "10.0.0.2");
+}
+
 // A record with a distinct value in every stored field.
 ap_info_stu FullDevice() {
   ap_info_stu d{};
