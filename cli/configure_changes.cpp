@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cli/terminal_text.h"
+#include "protocol/datagram.h"
 
 namespace {
 
