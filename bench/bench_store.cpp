@@ -35,6 +35,8 @@ constexpr int kDevices = 50000;
 constexpr int kPageSize = 100;
 constexpr int kUpsertRuns = 5;
 constexpr int kQueryRuns = 7;
+// The read-every-row query takes a quarter of a second at 50,000 rows.
+constexpr int kBaselineRuns = 3;
 // Search texts: one that many rows hold (10.0.1.x, 10.0.10.x .. 10.0.19.x,
 // 10.0.100.x .. 10.0.195.x and names and keys with "10.0.1"), and one that a
 // single row holds, so the filter finds little and the sort index is walked
@@ -190,7 +192,9 @@ int main() {
             Require(store->QueryDevicePage(key, kPageSize, pageNumber, 1, search, page, count, sum),
                     "the page query");
           });
-          readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
+          if (run < kBaselineRuns) {
+            readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
+          }
         }
         query.PrintMilliseconds("query_page_ms" + suffix);
         readEveryRow.PrintMilliseconds("read_every_row_ms" + suffix);
