@@ -1,4 +1,4 @@
-// Device store figures at 10,000 stored devices, one per line, medians of
+// Device store figures at 50,000 stored devices, one per line, medians of
 // several runs: upserts per second into a file database, and QueryDevicePage
 // (page size 100, first and last page, every sort key, with and without a
 // search text) beside the read-every-row query it replaces. Each figure comes
@@ -31,12 +31,17 @@
 
 namespace {
 
-constexpr int kDevices = 10000;
+constexpr int kDevices = 50000;
 constexpr int kPageSize = 100;
 constexpr int kUpsertRuns = 5;
 constexpr int kQueryRuns = 7;
-// Matches 2,816 of the addresses below (10.0.1.x, 10.0.10.x .. 10.0.19.x).
-constexpr const char* kSearchText = "10.0.1";
+// The read-every-row query takes a quarter of a second at 50,000 rows.
+constexpr int kBaselineRuns = 3;
+// Search texts: one that many rows hold (10.0.1.x, 10.0.10.x .. 10.0.19.x,
+// 10.0.100.x .. 10.0.195.x and names and keys with "10.0.1"), and one that a
+// single row holds, so the filter finds little and the sort index is walked
+// to its end.
+constexpr const char* kSearchTexts[] = {"", "10.0.1", "site 49999"};
 
 ap_info_stu MakeDevice(int i) {
   ap_info_stu d{};
@@ -162,16 +167,20 @@ int main() {
   // The second connection reads the file: commit the grouped writes first.
   Require(store->ExecuteSql("PRAGMA optimize"), "PRAGMA optimize");
   ReadEveryRowQuery baseline(file);
-  for (const char* search : {"", kSearchText}) {
+  for (const char* search : kSearchTexts) {
     for (int key = 0; key < kDeviceSortKeyCount; ++key) {
       std::vector<ap_info_stu> probe;
       int pageCount = 0;
       int total = 0;
       Require(store->QueryDevicePage(key, kPageSize, 1, 1, search, probe, pageCount, total),
               "the page query");
-      for (const int pageNumber : {1, pageCount}) {
+      std::vector<int> pageNumbers = {1};
+      if (pageCount > 1) pageNumbers.push_back(pageCount);
+      for (const int pageNumber : pageNumbers) {
         const std::string which = pageNumber == 1 ? "first" : "last";
-        const std::string label = *search == '\0' ? "no_search" : "search";
+        const std::string label = *search == '\0'            ? "no_search"
+                                  : std::strchr(search, ' ') ? "narrow_search"
+                                                             : "search";
         const std::string suffix = "_" + label + "_key" + std::to_string(key) + "_" + which;
         Timing query;
         Timing readEveryRow;
@@ -183,7 +192,9 @@ int main() {
             Require(store->QueryDevicePage(key, kPageSize, pageNumber, 1, search, page, count, sum),
                     "the page query");
           });
-          readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
+          if (run < kBaselineRuns) {
+            readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
+          }
         }
         query.PrintMilliseconds("query_page_ms" + suffix);
         readEveryRow.PrintMilliseconds("read_every_row_ms" + suffix);

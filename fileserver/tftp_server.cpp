@@ -1,6 +1,7 @@
 #include "fileserver/tftp_server.h"
 
 #include <arpa/inet.h>
+#include <netinet/udp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 
@@ -21,6 +22,10 @@ constexpr int kSendBufferBytes = 4 * 1024 * 1024;
 constexpr int kReceiveBufferBytes = 1024 * 1024;
 constexpr std::size_t kMaxDatagram = 65536;
 constexpr std::size_t kMaxBatch = 64;
+// What one segmented send may carry: the kernel's limit on segments, and the
+// largest UDP payload.
+constexpr std::size_t kMaxSegments = 64;
+constexpr std::size_t kMaxSegmentedBytes = 65507;
 
 uint64_t PeerKey(const sockaddr_in& peer) {
   return (static_cast<uint64_t>(peer.sin_addr.s_addr) << 16) | peer.sin_port;
@@ -353,13 +358,68 @@ void TftpServer::Flush(Session& session) {
     SendTo(session.socket.Get(), outgoing.front(), session.peer);
     return;
   }
+  std::span<const std::span<const std::byte>> rest(outgoing);
+  while (!rest.empty() && session.segmentedSends) {
+    const std::size_t sent = SendSegmented(session, rest);
+    if (sent == 0) break;
+    rest = rest.subspan(sent);
+  }
+  SendBatched(session, rest);
+}
+
+std::size_t TftpServer::SendSegmented(Session& session,
+                                      std::span<const std::span<const std::byte>> packets) {
+  // The kernel cuts one send into datagrams of the first packet's size, the
+  // last one shorter: the packets that fit that pattern go together.
+  const std::size_t segment = packets.front().size();
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  while (count < packets.size() && count < kMaxSegments && packets[count].size() <= segment &&
+         bytes + packets[count].size() <= kMaxSegmentedBytes) {
+    bytes += packets[count].size();
+    ++count;
+    if (packets[count - 1].size() < segment) break;
+  }
+  if (count == 1) {
+    SendTo(session.socket.Get(), packets.front(), session.peer);
+    return 1;
+  }
+
+  iovec iovs[kMaxSegments];
+  for (std::size_t i = 0; i < count; ++i) {
+    iovs[i] = {const_cast<std::byte*>(packets[i].data()), packets[i].size()};
+  }
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+  msghdr message{};
+  message.msg_name = &session.peer;
+  message.msg_namelen = sizeof session.peer;
+  message.msg_iov = iovs;
+  message.msg_iovlen = count;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_UDP;
+  header->cmsg_type = UDP_SEGMENT;
+  header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+  const auto segmentSize = static_cast<uint16_t>(segment);
+  std::memcpy(CMSG_DATA(header), &segmentSize, sizeof segmentSize);
+  if (::sendmsg(session.socket.Get(), &message, 0) >= 0) return count;
+  if (errno == EAGAIN || errno == ENOBUFS) return count;  // lost, as a datagram may be
+  // No segmentation on this route (an old kernel, a segment above the MTU):
+  // the transfer sends its datagrams one by one from now on.
+  session.segmentedSends = false;
+  return 0;
+}
+
+void TftpServer::SendBatched(Session& session,
+                             std::span<const std::span<const std::byte>> packets) {
   // A window goes out back to back with one system call per batch.
   iovec iovs[kMaxBatch];
   mmsghdr messages[kMaxBatch];
-  for (std::size_t start = 0; start < outgoing.size(); start += kMaxBatch) {
-    const std::size_t count = std::min(kMaxBatch, outgoing.size() - start);
+  for (std::size_t start = 0; start < packets.size(); start += kMaxBatch) {
+    const std::size_t count = std::min(kMaxBatch, packets.size() - start);
     for (std::size_t i = 0; i < count; ++i) {
-      const auto& packet = outgoing[start + i];
+      const auto& packet = packets[start + i];
       iovs[i] = {const_cast<std::byte*>(packet.data()), packet.size()};
       messages[i] = {};
       messages[i].msg_hdr.msg_name = &session.peer;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,10 @@ class TftpServer {
     std::string fileName;
     Clock::time_point started;
     std::unique_ptr<Transfer> transfer;
+    // Whether a window may go out as one send that the kernel cuts into
+    // datagrams (UDP segmentation offload); the datagrams on the wire are
+    // the same either way.
+    bool segmentedSends = true;
   };
 
   TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, uint16_t port, UniqueFd epoll,
@@ -65,6 +70,10 @@ class TftpServer {
   void StartSession(int listener, const sockaddr_in& peer, const in_addr& local,
                     std::span<const std::byte> packet);
   void Flush(Session& session);
+  // Sends the leading packets that one segmented send can carry; how many
+  // it took, 0 when the route cannot segment.
+  std::size_t SendSegmented(Session& session, std::span<const std::span<const std::byte>> packets);
+  void SendBatched(Session& session, std::span<const std::span<const std::byte>> packets);
   // Removes the session when its transfer has ended; true when it did.
   bool FinishIfEnded(uint64_t id, Session& session);
   int NextTimeoutMs(Clock::time_point now) const;

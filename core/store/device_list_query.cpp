@@ -19,6 +19,13 @@ std::string MatchingRows(std::string_view searchText) {
   return " FROM ap_info WHERE " + condition;
 }
 
+// The sort key's index and its order, ties by ID in the same direction.
+std::string OrderedRows(int sortKey, bool ascending) {
+  const std::string direction = ascending ? " ASC" : " DESC";
+  return " FROM ap_info INDEXED BY " + DeviceSortIndex(sortKey) + " ORDER BY " +
+         DeviceSortColumn(sortKey) + direction + ",ID" + direction;
+}
+
 }  // namespace
 
 const char* DeviceSortColumn(int sortKey) {
@@ -59,16 +66,19 @@ std::string DeviceCountStatement(std::string_view searchText) {
   return "SELECT count(*)" + MatchingRows(searchText);
 }
 
-std::string DevicePageStatement(int sortKey, bool ascending, std::string_view searchText) {
-  const std::string direction = ascending ? " ASC" : " DESC";
-  const std::string rows = " FROM ap_info INDEXED BY " + DeviceSortIndex(sortKey);
-  const std::string order = " ORDER BY " + std::string(DeviceSortColumn(sortKey)) + direction +
-                            ",ID" + direction + " LIMIT ?2 OFFSET ?3";
-  const std::string columns = DeviceColumnList(true);
-  if (searchText.empty()) {
-    return "SELECT (SELECT count(*) FROM ap_info)," + columns + rows + order;
-  }
-  return "WITH matching(id) AS MATERIALIZED (SELECT ID" + MatchingRows(searchText) +
-         ") SELECT (SELECT count(*) FROM matching)," + columns + rows + " WHERE ID IN matching" +
-         order;
+std::string DevicePageStatement(int sortKey, bool ascending) {
+  return "SELECT (SELECT count(*) FROM ap_info)," + DeviceColumnList(true) +
+         OrderedRows(sortKey, ascending) + " LIMIT ?1 OFFSET ?2";
+}
+
+std::string DeviceMatchStatement(std::string_view searchText) {
+  return "SELECT ID" + MatchingRows(searchText);
+}
+
+std::string DeviceOrderStatement(int sortKey, bool ascending) {
+  return "SELECT ID" + OrderedRows(sortKey, ascending);
+}
+
+std::string DeviceByIdStatement() {
+  return "SELECT " + DeviceColumnList(true) + " FROM ap_info WHERE ID=?1";
 }

@@ -25,12 +25,22 @@ std::string ContainsPattern(std::string_view text);
 // column; a text holding its separator byte is matched column by column.
 std::string DeviceSearchCondition(std::string_view text);
 
-// "SELECT count(*) ..." and the page statement (LIMIT ?2 OFFSET ?3) for the
-// records of one page, ties ordered by ID in the same direction so that pages
-// never overlap. Each page row starts with the number of matching rows, then
-// the DeviceColumnList(true) columns. The page walks the sort key's index and
-// reads only the rows of the page; with a search text the filter runs once,
-// over the small search index, and each index entry is checked against the
-// IDs it found.
+// "SELECT count(*) ..." for the number of rows matching a search text (all
+// rows for an empty one).
 std::string DeviceCountStatement(std::string_view searchText);
-std::string DevicePageStatement(int sortKey, bool ascending, std::string_view searchText);
+
+// Without a search text, the records of one page (LIMIT ?1 OFFSET ?2), ties
+// ordered by ID in the same direction so that pages never overlap. Each row
+// starts with the number of all rows, then the DeviceColumnList(true)
+// columns. It walks the sort key's index and reads only the page's rows.
+std::string DevicePageStatement(int sortKey, bool ascending);
+
+// With a search text the page is built in three steps, so that the filter
+// runs once and only the page's rows are read whole: the IDs of the matching
+// rows (?1 bound to ContainsPattern(text)), usually from the small search
+// index; the IDs of every row in the order of DevicePageStatement, read from
+// the sort key's index alone; and one row's DeviceColumnList(true) columns by
+// its ID (?1).
+std::string DeviceMatchStatement(std::string_view searchText);
+std::string DeviceOrderStatement(int sortKey, bool ascending);
+std::string DeviceByIdStatement();

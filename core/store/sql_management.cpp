@@ -192,18 +192,14 @@ struct CSqlManagement::Impl {
                         int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
     // A C string's search text ends at its first zero byte.
     const std::string_view search(searchText.c_str());
-    const std::string pattern = ContainsPattern(search);
-    const std::string countSql = DeviceCountStatement(search);
-    const std::string pageSql = DevicePageStatement(sortKey, ascending, search);
-
     Operation operation(*this);
     matching = -1;
+    if (!search.empty()) {
+      return ReadSearchedRows(sortKey, ascending, search, limit, offset, records, matching);
+    }
     if (offset >= 0) {
-      auto rows = database.Statement(pageSql);
-      if (!rows || (!search.empty() && !rows->Bind(1, pattern)) || !rows->Bind(2, limit) ||
-          !rows->Bind(3, offset)) {
-        return Failure();
-      }
+      auto rows = database.Statement(DevicePageStatement(sortKey, ascending));
+      if (!rows || !rows->Bind(1, limit) || !rows->Bind(2, offset)) return Failure();
       if (limit > 0) records.reserve(static_cast<std::size_t>(std::min<int64_t>(limit, 128)));
       const bool read = rows->ForEachRow([&](const SqliteStatement& row) {
         matching = row.ColumnInt(0);
@@ -212,13 +208,76 @@ struct CSqlManagement::Impl {
       if (!read) return Failure();
     }
     if (records.empty()) {
-      // A page past the end still tells how many rows match.
-      auto count = database.Statement(countSql);
-      if (!count || (!search.empty() && !count->Bind(1, pattern)) ||
-          count->Step() != SqliteStatement::StepResult::kRow) {
+      // A page past the end still tells how many rows there are.
+      auto count = database.Statement(DeviceCountStatement(""));
+      if (!count || count->Step() != SqliteStatement::StepResult::kRow) return Failure();
+      matching = count->ColumnInt(0);
+    }
+    return {};
+  }
+
+  // ReadDeviceRows with a search text, under the lock. The filter reads every
+  // row's search text once; ordering the matches walks only the IDs of the
+  // sort key's index, from whichever end is nearer the page, and stops when
+  // the page is complete; only the page's rows are read whole.
+  Status ReadSearchedRows(int sortKey, bool ascending, std::string_view search, int64_t limit,
+                          int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
+    // IDs are assigned from 1 upwards, one per device ever stored, so a set
+    // of them fits a bitmap from the lowest to the highest.
+    std::vector<int64_t> matches;
+    {
+      auto match = database.Statement(DeviceMatchStatement(search));
+      if (!match || !match->Bind(1, ContainsPattern(search)) ||
+          !match->ForEachRow(
+              [&](const SqliteStatement& row) { matches.push_back(row.ColumnInt(0)); })) {
         return Failure();
       }
-      matching = count->ColumnInt(0);
+    }
+    matching = static_cast<int64_t>(matches.size());
+    if (offset < 0 || offset >= matching || limit == 0) return {};
+    const auto [lowest, highest] = std::minmax_element(matches.begin(), matches.end());
+    const int64_t first = *lowest;
+    std::vector<bool> matched(static_cast<std::size_t>(*highest - first + 1));
+    for (const int64_t id : matches) matched[static_cast<std::size_t>(id - first)] = true;
+    const auto isMatch = [&](int64_t id) {
+      return id >= first && id - first < static_cast<int64_t>(matched.size()) &&
+             matched[static_cast<std::size_t>(id - first)];
+    };
+
+    const int64_t wanted = limit < 0 ? matching - offset : std::min(limit, matching - offset);
+    // A page in the second half is the same rows read backwards from the end.
+    const int64_t fromEnd = matching - offset - wanted;
+    const bool backwards = fromEnd < offset;
+    const int64_t skip = backwards ? fromEnd : offset;
+    std::vector<int64_t> pageIds;
+    pageIds.reserve(static_cast<std::size_t>(std::min<int64_t>(wanted, 128)));
+    {
+      auto order = database.Statement(DeviceOrderStatement(sortKey, ascending != backwards));
+      if (!order) return Failure();
+      int64_t skipped = 0;
+      while (static_cast<int64_t>(pageIds.size()) < wanted) {
+        const SqliteStatement::StepResult step = order->Step();
+        if (step == SqliteStatement::StepResult::kError) return Failure();
+        if (step == SqliteStatement::StepResult::kDone) break;
+        const int64_t id = order->ColumnInt(0);
+        if (!isMatch(id)) continue;
+        if (skipped < skip) {
+          ++skipped;
+        } else {
+          pageIds.push_back(id);
+        }
+      }
+    }
+    if (backwards) std::reverse(pageIds.begin(), pageIds.end());
+    auto byId = database.Statement(DeviceByIdStatement());
+    if (!byId) return Failure();
+    records.reserve(records.size() + pageIds.size());
+    for (const int64_t id : pageIds) {
+      byId->Reset();
+      if (!byId->Bind(1, id) || byId->Step() != SqliteStatement::StepResult::kRow) {
+        return Failure();
+      }
+      ReadDeviceRow(*byId, records.emplace_back(ap_info_stu{}), 0);
     }
     return {};
   }

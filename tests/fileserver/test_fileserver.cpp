@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"AtftpWindowsize8Blksize1468", "atftp",
                    "atftp --option 'windowsize 8' --option 'blksize 1468' -g -r %f -l %o "
                    "127.0.0.1 %p",
+                   "fw.bin"},
+        // A window larger than the 64 KiB one send may carry goes out in parts.
+        ClientCase{"AtftpWindowsize16Blksize4096", "atftp",
+                   "atftp --option 'windowsize 16' --option 'blksize 4096' -g -r %f -l %o "
+                   "127.0.0.1 %p",
                    "fw.bin"}),
     [](const auto& row) { return std::string(row.param.label); });
 

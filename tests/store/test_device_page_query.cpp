@@ -303,4 +303,31 @@ TEST_F(DevicePages, EverySortKeyInBothDirections) {
   EXPECT_EQ(found, expected);
 }
 
+// A searched list is the whole list with the other rows left out, for every
+// key and direction: pages near its end are read from the far end of the
+// order, and ties (equal names, channels, ...) keep their places.
+TEST_F(DevicePages, SearchedPagesAreTheWholeListNarrowed) {
+  std::vector<std::string> towers;
+  for (int i = 0; i < 41; ++i) {
+    ap_info_stu device = MakeDevice((i * 29) % 64);
+    const bool tower = i % 3 != 1;
+    SetAreaText(device.ap_name, device.ap_name_len,
+                (tower ? (i % 2 ? "Tower " : "tower ") : "mast ") + std::to_string(i % 4));
+    device.channel = static_cast<uint8_t>(36 + i % 3 * 4);
+    device.up_time = static_cast<uint32_t>(i % 5);
+    ASSERT_TRUE(store().UpsertDevice(device));
+    if (tower) towers.emplace_back(device.mac);
+  }
+  for (int key = 0; key < 14; ++key) {
+    for (const int ascending : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << key << " " << ascending);
+      std::vector<std::string> expected = AllMacs(key, ascending);
+      std::erase_if(expected, [&](const std::string& mac) {
+        return std::find(towers.begin(), towers.end(), mac) == towers.end();
+      });
+      EXPECT_EQ(AllMacs(key, ascending, "TOWER", 4), expected);
+    }
+  }
+}
+
 }  // namespace
