@@ -10,16 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <numeric>
-#include <random>
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "bench/bench_topology.h"
 #include "model/ap_info_stu.h"
-#include "model/record_text.h"
 #include "operations/link_match.h"
 #include "operations/wave_plan.h"
 
@@ -32,46 +30,11 @@ constexpr int kOthers = 1000;
 constexpr int kRuns = 9;
 constexpr double kTargetMilliseconds = 50.0;
 
-void SetMac(uint8_t mac[6], uint8_t first, int number) {
-  const uint8_t bytes[6] = {first,
-                            0x27,
-                            0,
-                            static_cast<uint8_t>(number >> 16),
-                            static_cast<uint8_t>(number >> 8),
-                            static_cast<uint8_t>(number)};
-  std::memcpy(mac, bytes, 6);
-}
-
-std::vector<ap_info_stu> Network() {
-  std::vector<ap_info_stu> records;
-  int number = 0;
-  const auto add = [&](uint8_t workMode) -> ap_info_stu& {
-    ap_info_stu& record = records.emplace_back();
-    std::snprintf(record.mac, sizeof record.mac, "02:27:00:%02x:%02x:%02x", (number >> 16) & 0xff,
-                  (number >> 8) & 0xff, number & 0xff);
-    SetMac(record.ssid_mac, 0x06, number++);
-    record.work_mode = workMode;
-    return record;
-  };
-  for (int a = 0; a < kAccessPoints; ++a) {
-    uint8_t wireless[6];
-    std::memcpy(wireless, add(1).ssid_mac, 6);
-    for (int s = 0; s < kStationsEach; ++s) {
-      ap_info_stu& station = add(2);
-      std::memcpy(station.bridge_mac, wireless, 6);
-      SetAreaText(station.bridge_ssid, station.bridge_ssid_len, "Site");
-    }
-  }
-  for (int o = 0; o < kOrphans; ++o) SetMac(add(2).bridge_mac, 0x0a, o);
-  for (int x = 0; x < kOthers; ++x) add(static_cast<uint8_t>(3 + x % 5));
-  std::shuffle(records.begin(), records.end(), std::mt19937(27));
-  return records;
-}
-
 }  // namespace
 
 int main() {
-  const std::vector<ap_info_stu> records = Network();
+  const std::vector<ap_info_stu> records =
+      BenchNetwork({kAccessPoints, kStationsEach, kOrphans, kOrphans, kOthers});
   std::vector<std::size_t> run(records.size());
   std::iota(run.begin(), run.end(), 0);
 

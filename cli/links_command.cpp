@@ -3,12 +3,9 @@
 
 #include <chrono>
 
-#include "cli/command_session.h"
 #include "cli/command_table.h"
-#include "cli/devicectl_resources.h"
 #include "cli/found_devices.h"
 #include "cli/links_text.h"
-#include "operations/reach_hints.h"
 
 namespace {
 
@@ -20,27 +17,12 @@ int RunLinks(const CommandCall& call) {
   if (!ReadNumber(call.arguments, "--search-seconds", 1, 86400, seconds, call.err)) {
     return kExitUsage;
   }
-  if (!call.resources.Open(call.err)) return kExitFailure;
-  CCommandSession session(call.resources.engine(), call.resources.store(), call.out, call.err,
-                          call.stop);
-  if (!session.Start()) return kExitFailure;
   // A station's access point may answer last: the whole time is searched.
   // A stop request ends the search early; what was found is still shown.
-  session.Search(std::chrono::seconds(seconds), [] { return false; });
-  Result<std::vector<ap_info_stu>> read = FoundDevices(call.resources);
-  if (!read) {
-    call.err << "devicectl: cannot read the devices found: " << read.reason() << "\n";
-    return kExitFailure;
-  }
-  const std::vector<ap_info_stu> devices = std::move(*read);
-  if (devices.empty() && !call.stop.stop_requested()) {
-    call.err << "devicectl:";
-    for (const std::string& sentence :
-         NoDeviceAnsweredText(call.resources.engine().RefreshAdapters())) {
-      call.err << " " << sentence;
-    }
-    call.err << "\n";
-  }
+  const std::optional<std::vector<ap_info_stu>> found =
+      SearchSegment(call, std::chrono::seconds(seconds));
+  if (!found) return kExitFailure;
+  const std::vector<ap_info_stu>& devices = *found;
   if (call.arguments.Has("--json")) {
     PrintLinksJson(devices, call.out);
   } else {

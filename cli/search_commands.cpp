@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "cli/command_session.h"
 #include "cli/command_table.h"
 #include "cli/device_json.h"
 #include "cli/devicectl_resources.h"
@@ -69,13 +68,6 @@ std::vector<CsvColumn> StatusListColumns() {
           {PageColumn::kUpTime, "Time"}};
 }
 
-// Sentences of a hint as one line on `err`.
-void PrintHint(const std::vector<std::string>& sentences, std::ostream& err) {
-  err << "devicectl:";
-  for (const std::string& sentence : sentences) err << " " << sentence;
-  err << "\n";
-}
-
 int RunAdapters(const CommandCall& call) {
   if (!NoPositional(call.arguments, call.err)) return kExitUsage;
   if (!call.resources.Open(call.err)) return kExitFailure;
@@ -102,23 +94,11 @@ int RunSearch(const CommandCall& call) {
   }
   int seconds = kDefaultSearchSeconds;
   if (!ReadNumber(call.arguments, "--seconds", 0, 86400, seconds, call.err)) return kExitUsage;
-  if (!call.resources.Open(call.err)) return kExitFailure;
-  CCommandSession session(call.resources.engine(), call.resources.store(), call.out, call.err,
-                          call.stop);
-  if (!session.Start()) return kExitFailure;
   // A stop request ends the search early; what was found is still listed.
-  session.Search(std::chrono::seconds(seconds), [] { return false; });
-
-  Result<std::vector<ap_info_stu>> read = FoundDevices(call.resources);
-  if (!read) {
-    call.err << "devicectl: cannot read the devices found: " << read.reason() << "\n";
-    return kExitFailure;
-  }
-  const std::vector<ap_info_stu> devices = std::move(*read);
-  // An interrupted search is no proof that nothing answers.
-  if (devices.empty() && !call.stop.stop_requested()) {
-    PrintHint(NoDeviceAnsweredText(call.resources.engine().RefreshAdapters()), call.err);
-  }
+  const std::optional<std::vector<ap_info_stu>> found =
+      SearchSegment(call, std::chrono::seconds(seconds));
+  if (!found) return kExitFailure;
+  const std::vector<ap_info_stu>& devices = *found;
   if (!call.stop.stop_requested()) {
     std::vector<std::string> macs;
     macs.reserve(devices.size());
