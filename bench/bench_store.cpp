@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_figures.h"
@@ -70,6 +71,18 @@ ap_info_stu MakeDevice(int i) {
 std::filesystem::path MakeTemporaryDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bench-store-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+// The LIKE pattern the original algorithm bound: the text anywhere, with
+// '%', '_' and '\' in it matching only themselves.
+std::string ContainsPattern(std::string_view text) {
+  std::string pattern = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
   return pattern;
 }
 
@@ -129,7 +142,11 @@ class ReadEveryRowQuery {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "searched": one fill, then only the page queries with a search text,
+  // without the read-every-row baseline, for profiling the filter.
+  const bool searchedOnly = argc > 1 && std::strcmp(argv[1], "searched") == 0;
+  const int upsertRuns = searchedOnly ? 1 : kUpsertRuns;
   const std::filesystem::path directory = MakeTemporaryDirectory();
   if (directory.empty()) {
     std::fprintf(stderr, "no temporary directory\n");
@@ -142,7 +159,7 @@ int main() {
 
   std::unique_ptr<CSqlManagement> store;
   Timing newRows;
-  for (int run = 0; run < kUpsertRuns; ++run) {
+  for (int run = 0; run < upsertRuns; ++run) {
     store.reset();
     store = std::make_unique<CSqlManagement>(file);
     if (!store->IsOpen()) {
@@ -155,7 +172,7 @@ int main() {
   }
   newRows.PrintRate("upserts_per_second_new_rows", kDevices);
   Timing existingRows;
-  for (int run = 0; run < kUpsertRuns; ++run) {
+  for (int run = 0; run < upsertRuns; ++run) {
     // A later report of each device: its up time has moved on.
     for (ap_info_stu& device : devices) device.up_time += 3;
     existingRows.Measure([&] {
@@ -167,7 +184,36 @@ int main() {
   // The second connection reads the file: commit the grouped writes first.
   Require(store->ExecuteSql("PRAGMA optimize"), "PRAGMA optimize");
   ReadEveryRowQuery baseline(file);
+
+  // A searched page right after writes, when the filter's in-memory copy of
+  // the search texts reads the changed rows again first: every row (as after
+  // a search that stored many devices) or 1,000 rows (a second of keepalives).
+  {
+    const auto searchedPage = [&] {
+      std::vector<ap_info_stu> page;
+      int count = 0;
+      int sum = 0;
+      Require(store->QueryDevicePage(12, kPageSize, 1, 1, kSearchTexts[1], page, count, sum),
+              "the page query");
+    };
+    Timing afterEveryRow;
+    Timing afterThousandRows;
+    for (int run = 0; run < kQueryRuns; ++run) {
+      // A statement the store cannot follow row by row.
+      Require(store->ExecuteSql("SELECT 1"), "a statement");
+      afterEveryRow.Measure(searchedPage);
+      for (int i = 0; i < 1000; ++i) {
+        ap_info_stu& device = devices[static_cast<std::size_t>(i) * (kDevices / 1000)];
+        device.up_time += 1;
+        Require(store->UpsertDevice(device), "an upsert");
+      }
+      afterThousandRows.Measure(searchedPage);
+    }
+    afterEveryRow.PrintMilliseconds("query_page_ms_search_after_every_row_changed");
+    afterThousandRows.PrintMilliseconds("query_page_ms_search_after_1000_rows_changed");
+  }
   for (const char* search : kSearchTexts) {
+    if (searchedOnly && *search == '\0') continue;
     for (int key = 0; key < kDeviceSortKeyCount; ++key) {
       std::vector<ap_info_stu> probe;
       int pageCount = 0;
@@ -192,12 +238,12 @@ int main() {
             Require(store->QueryDevicePage(key, kPageSize, pageNumber, 1, search, page, count, sum),
                     "the page query");
           });
-          if (run < kBaselineRuns) {
+          if (!searchedOnly && run < kBaselineRuns) {
             readEveryRow.Measure([&] { baseline.Page(key, pageNumber, search); });
           }
         }
         query.PrintMilliseconds("query_page_ms" + suffix);
-        readEveryRow.PrintMilliseconds("read_every_row_ms" + suffix);
+        if (!searchedOnly) readEveryRow.PrintMilliseconds("read_every_row_ms" + suffix);
       }
     }
   }

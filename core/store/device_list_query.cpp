@@ -38,25 +38,16 @@ std::string DeviceSortIndex(int sortKey) {
   return std::string("ap_info_by_") + DeviceSortColumn(sortKey);
 }
 
-std::string ContainsPattern(std::string_view text) {
-  std::string pattern = "%";
-  for (char c : text) {
-    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-    pattern += c;
-  }
-  pattern += '%';
-  return pattern;
-}
-
 std::string DeviceSearchCondition(std::string_view text) {
   if (text.find(kSearchSeparator) == std::string_view::npos) {
-    return "search_text LIKE ?1 ESCAPE '\\'";
+    return "contains_text(search_text,?1)";
   }
   std::string condition;
   for (const char* column : SearchedDeviceColumns()) {
     if (!condition.empty()) condition += " OR ";
+    condition += "contains_text(";
     condition += column;
-    condition += " LIKE ?1 ESCAPE '\\'";
+    condition += ",?1)";
   }
   return "(" + condition + ")";
 }

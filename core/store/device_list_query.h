@@ -1,7 +1,8 @@
 #pragma once
-// Statement texts of the device list queries: the sort column of a sort key,
-// the search filter and its LIKE pattern. The search text is always bound as
-// parameter ?1, never pasted into a statement. Pure functions; any thread.
+// Statement texts of the device list queries: the sort column of a sort key
+// and the search filter. The search text is always bound as parameter ?1,
+// never pasted into a statement; the filter calls contains_text (see
+// store/search_functions.h). Pure functions; any thread.
 
 #include <string>
 #include <string_view>
@@ -16,13 +17,8 @@ const char* DeviceSortColumn(int sortKey);
 std::string DeviceSortIndex(int sortKey);
 inline constexpr const char* kSearchIndex = "ap_info_by_search_text";
 
-// A LIKE pattern (with ESCAPE '\') that finds the text literally anywhere in a
-// column: '%', '_' and '\' in the text match only themselves.
-std::string ContainsPattern(std::string_view text);
-
-// The WHERE condition for a non-empty search text, comparing against ?1 bound
-// to ContainsPattern(text). Usually one match on the stored search_text
-// column; a text holding its separator byte is matched column by column.
+// The WHERE condition for a non-empty search text, bound to ?1. Usually one match on the stored
+// search_text column; a text holding its separator byte is matched column by column.
 std::string DeviceSearchCondition(std::string_view text);
 
 // "SELECT count(*) ..." for the number of rows matching a search text (all
@@ -37,7 +33,7 @@ std::string DevicePageStatement(int sortKey, bool ascending);
 
 // With a search text the page is built in three steps, so that the filter
 // runs once and only the page's rows are read whole: the IDs of the matching
-// rows (?1 bound to ContainsPattern(text)), usually from the small search
+// rows (?1 bound to the text), usually from the small search
 // index; the IDs of every row in the order of DevicePageStatement, read from
 // the sort key's index alone; and one row's DeviceColumnList(true) columns by
 // its ID (?1).

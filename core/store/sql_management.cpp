@@ -13,6 +13,7 @@
 #include "model/record_text.h"
 #include "store/device_columns.h"
 #include "store/device_list_query.h"
+#include "store/search_mirror.h"
 #include "store/sqlite_database.h"
 #include "util/log.h"
 #include "util/runtime_directory.h"
@@ -93,11 +94,20 @@ void FillScanEntry(const SqliteStatement& row, ScanEntry& entry) {
 }  // namespace
 
 struct CSqlManagement::Impl {
-  explicit Impl(SqliteDatabase::Clock now) : database(std::move(now)) {}
+  explicit Impl(SqliteDatabase::Clock now) : database(std::move(now)) {
+    database.OnRowChange([this](std::string_view table, int64_t id) {
+      if (table == "ap_info") {
+        searchMirror.MarkChanged(id);
+      } else if (table.empty()) {
+        searchMirror.MarkAllChanged();
+      }
+    });
+  }
 
   std::filesystem::path path;
   std::mutex lock;
   SqliteDatabase database;
+  SearchMirror searchMirror;
   Status openStatus;
   const std::string insertDevice = InsertDeviceStatement();
   const std::string selectStoredDevice =
@@ -223,13 +233,17 @@ struct CSqlManagement::Impl {
   Status ReadSearchedRows(int sortKey, bool ascending, std::string_view search, int64_t limit,
                           int64_t offset, std::vector<ap_info_stu>& records, int64_t& matching) {
     // IDs are assigned from 1 upwards, one per device ever stored, so a set
-    // of them fits a bitmap from the lowest to the highest.
+    // of them, in any order, fits a bitmap from the lowest to the highest.
     std::vector<int64_t> matches;
-    {
+    if (search.find(kSearchSeparator) == std::string_view::npos) {
+      if (Status refreshed = searchMirror.Refresh(database); !refreshed) return refreshed;
+      matches = searchMirror.Matching(search);
+    } else {
+      // The mirror holds the columns joined with that byte: match each column.
       auto match = database.Statement(DeviceMatchStatement(search));
-      if (!match || !match->Bind(1, ContainsPattern(search)) ||
-          !match->ForEachRow(
-              [&](const SqliteStatement& row) { matches.push_back(row.ColumnInt(0)); })) {
+      if (!match || !match->Bind(1, search) || !match->ForEachRow([&](const SqliteStatement& row) {
+            matches.push_back(row.ColumnInt(0));
+          })) {
         return Failure();
       }
     }
@@ -340,6 +354,7 @@ Status CSqlManagement::ExecuteSql(const std::string& statement) {
     // manage transactions of its own. A commit put off by a reader is
     // tried again with the next write.
     (void)impl_->database.CommitPending();
+    impl_->searchMirror.MarkAllChanged();
     return impl_->database.Execute(statement);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "store/search_functions.h"
 #include "util/log.h"
 
 namespace {
@@ -40,6 +41,11 @@ Status SqliteDatabase::Open(const std::filesystem::path& file) {
       return set.Within("cannot use the database \"" + file.string() + "\"");
     }
   }
+  if (Status added = RegisterSearchFunctions(connection_); !added) {
+    Close();
+    return added;
+  }
+  if (onRowChange_) OnRowChange(onRowChange_);
   return {};
 }
 
@@ -72,6 +78,25 @@ SqliteDatabase::Lease SqliteDatabase::Statement(const std::string& sql) {
     found = statements_.emplace(sql, std::move(statement)).first;
   }
   return Lease(found->second);
+}
+
+void SqliteDatabase::OnRowChange(RowChange onRowChange) {
+  onRowChange_ = std::move(onRowChange);
+  if (connection_ == nullptr) return;
+  if (!onRowChange_) {
+    sqlite3_update_hook(connection_, nullptr, nullptr);
+    sqlite3_rollback_hook(connection_, nullptr, nullptr);
+    return;
+  }
+  sqlite3_update_hook(
+      connection_,
+      [](void* self, int, const char*, const char* table, sqlite3_int64 id) {
+        static_cast<SqliteDatabase*>(self)->onRowChange_(table, id);
+      },
+      this);
+  sqlite3_rollback_hook(
+      connection_, [](void* self) { static_cast<SqliteDatabase*>(self)->onRowChange_({}, 0); },
+      this);
 }
 
 int SqliteDatabase::Changes() const {

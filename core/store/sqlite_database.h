@@ -17,6 +17,7 @@
 // until Close().
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -73,6 +74,13 @@ class SqliteDatabase {
   // lease when the connection is closed or the text does not prepare. The
   // cache starts afresh once it holds kMaxCachedStatements texts.
   Lease Statement(const std::string& sql);
+  // Called with the table and row ID of each row this connection inserts,
+  // updates or deletes from now on, also across Close() and Open(), and with
+  // an empty table when a rollback undoes changes already reported. SQLite
+  // does not call it for rows a statement deletes all at once (DELETE
+  // without WHERE) or replaces on conflict.
+  using RowChange = std::function<void(std::string_view table, int64_t id)>;
+  void OnRowChange(RowChange onRowChange);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int Changes() const;
   // SQLite's message about the last failure on this connection ("database or
@@ -100,6 +108,7 @@ class SqliteDatabase {
   sqlite3* connection_ = nullptr;
   bool writeOpen_ = false;
   Clock now_;
+  RowChange onRowChange_;
   std::chrono::milliseconds writeStarted_{};
   std::map<std::string, std::shared_ptr<SqliteStatement>, std::less<>> statements_;
 };

@@ -28,6 +28,10 @@ bool SqliteStatement::Bind(int index, std::string_view text) {
                              SQLITE_UTF8) == SQLITE_OK;
 }
 
+bool SqliteStatement::BindPointer(int index, void* pointer, const char* type) {
+  return sqlite3_bind_pointer(statement_, index, pointer, type, nullptr) == SQLITE_OK;
+}
+
 SqliteStatement::StepResult SqliteStatement::Step() {
   switch (sqlite3_step(statement_)) {
     case SQLITE_ROW:

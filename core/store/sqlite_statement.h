@@ -26,6 +26,9 @@ class SqliteStatement {
   bool Bind(int index, int64_t value);
   bool Bind(int index, double value);
   bool Bind(int index, std::string_view text);
+  // A pointer only a function of ours reads back, by the same type name (a
+  // string that lives as long as the program).
+  bool BindPointer(int index, void* pointer, const char* type);
 
   StepResult Step();
   // Runs a statement that returns no rows to its end.

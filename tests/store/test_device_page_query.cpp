@@ -5,8 +5,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "store/sqlite_database.h"
 #include "tests/store/store_test_support.h"
 
 namespace {
@@ -205,6 +207,62 @@ TEST_F(DeviceSearch, SpecialCharactersMatchOnlyThemselves) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Found(c.text), c.names);
   }
+}
+
+TEST_F(DeviceSearch, OnlyAsciiLettersMatchInEitherCase) {
+  Add(1, "10.0.0.1",
+      "\xc3\x81"
+      "BC accented");                    // "ÁBC": a capital letter outside ASCII
+  Add(2, "10.0.0.2", "\xc1X raw byte");  // 0xC1 differs from 0xE1 only in the case bit
+  Add(3, "10.0.0.3", "abcdefgHIJKLMNOPqrs");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"\xc3\x81"
+       "bc",
+       {"\xc3\x81"
+        "BC accented"}},
+      {"\xc3\xa1"
+       "bc",
+       {}},  // "á" is not "Á"
+      {"\xc1x", {"\xc1X raw byte"}},
+      {"\xe1x", {}},
+      {"hijklmnopQRS", {"abcdefgHIJKLMNOPqrs"}},
+  };
+  for (const auto& [text, names] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Found(text), names);
+  }
+}
+
+// The filter keeps a copy of the search texts between searches: every kind of
+// change in between shows at the next search, a few rows or many at once, and
+// also a change another connection made to the file.
+TEST_F(DeviceSearch, FollowsEveryChangeBetweenSearches) {
+  using Names = std::vector<std::string>;
+  for (int i = 10; i < 50; ++i) Add(i, "10.0.1." + std::to_string(i), "filler");
+  Add(1, "10.0.0.1", "alpha");
+  Add(2, "10.0.0.2", "beta");
+  Add(3, "10.0.0.3", "gamma");
+  EXPECT_EQ(Found("ta"), Names{"beta"});
+
+  Add(2, "10.0.0.2", "renamed");
+  ASSERT_TRUE(store().DeleteDevice(MacOf(3)));
+  Add(4, "10.0.0.4", "delta");
+  ASSERT_TRUE(store().SetDeviceStatus(MacOf(1), kStatusUpgradeFail));
+  EXPECT_EQ(Found("ta"), Names{"delta"});
+  EXPECT_EQ(Found("gamma"), Names{});
+  EXPECT_EQ(Found(StatusText(kStatusUpgradeFail)), Names{"alpha"});
+
+  for (int i = 10; i < 40; ++i) Add(i, "10.0.1." + std::to_string(i), "tower");
+  EXPECT_EQ(Found("filler").size(), 10u);
+  EXPECT_EQ(Found("tower").size(), 30u);
+
+  ASSERT_TRUE(store().ExecuteSql("SELECT 1"));  // commits the grouped writes
+  EXPECT_EQ(Found("ta"), Names{"delta"});
+  SqliteDatabase other;
+  ASSERT_TRUE(other.Open(directory_.path() / "data.db"));
+  ASSERT_TRUE(other.Execute("UPDATE ap_info SET ap_name='outsider' WHERE ap_name='delta'"));
+  EXPECT_EQ(Found("outsider"), Names{"outsider"});
+  EXPECT_EQ(Found("ta"), Names{});
 }
 
 // Every sort key against an ordering computed here: ascending by the key's
