@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -80,9 +81,29 @@ void SearchMirrorAddFunction(sqlite3_context* context, int, sqlite3_value** argu
 
 }  // namespace
 
+void FoldAsciiLetters(char* text, std::size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text + i, sizeof word);
+    const uint64_t low = word & ~kHighBits;
+    // A byte's high bit: from 'A' on, and past 'Z'; only bytes below 0x80 count.
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = (fromA ^ pastZ) & ~word & kHighBits;
+    word ^= upper >> 2;  // 0x80 >> 2 is the case bit, 0x20
+    std::memcpy(text + i, &word, sizeof word);
+  }
+  for (; i < length; ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  }
+}
+
 std::string FoldedSearchText(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = FoldAscii(c);
+  FoldAsciiLetters(folded.data(), folded.size());
   return folded;
 }
 

@@ -8,12 +8,17 @@
 //   as a pointer of type kSearchMirrorPointer, so that the mirror reads the
 //   search index without a return from SQLite per row.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "util/status.h"
 
 struct sqlite3;
+
+// ASCII letters to lower case, as the filter compares them, eight bytes at a
+// time: a full read of the search texts folds megabytes.
+void FoldAsciiLetters(char* text, std::size_t length);
 
 // The search text as ContainsText wants it: ASCII letters in lower case.
 std::string FoldedSearchText(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "store/device_list_query.h"
 #include "store/search_functions.h"
@@ -15,28 +14,6 @@ namespace {
 constexpr std::size_t kReadAllShare = 4;
 // IDs spread wider than this many per row are sorted by comparison.
 constexpr std::size_t kDenseSpan = 4;
-
-// ASCII letters to lower case, as the filter compares them, eight bytes at a
-// time: a full read folds megabytes.
-void FoldAscii(char* text, std::size_t length) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
-    uint64_t word = 0;
-    std::memcpy(&word, text + i, sizeof word);
-    const uint64_t low = word & ~kHighBits;
-    // A byte's high bit: from 'A' on, and past 'Z'; only bytes below 0x80 count.
-    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
-    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
-    const uint64_t upper = (fromA ^ pastZ) & ~word & kHighBits;
-    word ^= upper >> 2;  // 0x80 >> 2 is the case bit, 0x20
-    std::memcpy(text + i, &word, sizeof word);
-  }
-  for (; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-  }
-}
 
 }  // namespace
 
@@ -83,7 +60,7 @@ Status SearchMirror::Refresh(SqliteDatabase& database) {
 std::size_t SearchMirror::Append(std::string_view text) {
   const std::size_t offset = texts_.size();
   texts_ += text;
-  FoldAscii(texts_.data() + offset, texts_.size() - offset);
+  FoldAsciiLetters(texts_.data() + offset, texts_.size() - offset);
   return offset;
 }
 
@@ -102,7 +79,7 @@ Status SearchMirror::ReadAll(SqliteDatabase& database) {
     texts_.clear();
     return Status::Failure(database.LastError());
   }
-  FoldAscii(texts_.data(), texts_.size());
+  FoldAsciiLetters(texts_.data(), texts_.size());
   SortById();
   return {};
 }
