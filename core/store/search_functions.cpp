@@ -96,9 +96,7 @@ void FoldAsciiLetters(char* text, std::size_t length) {
     word ^= upper >> 2;  // 0x80 >> 2 is the case bit, 0x20
     std::memcpy(text + i, &word, sizeof word);
   }
-  for (; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-  }
+  for (; i < length; ++i) text[i] = FoldAscii(text[i]);
 }
 
 std::string FoldedSearchText(std::string_view text) {
