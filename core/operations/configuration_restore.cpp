@@ -84,8 +84,8 @@ RestorePlan PlanRestore(const ConfigurationBackup& backup, const DeviceTarget& t
   RestorePlan plan;
   plan.configuration.device = target;
   if (backup.model != device.ap_type) {
-    plan.failure = "the file holds the configuration of a " + ModelText(backup.model) +
-                   ", and the device is a " + ModelText(device.ap_type);
+    plan.failure = "the file holds a configuration for model " + ModelText(backup.model) +
+                   ", and the device is model " + ModelText(device.ap_type);
     return plan;
   }
   ap_info_stu wanted = device;

@@ -208,7 +208,7 @@ class TestManagementBackup : public QObject {
     QTest::newRow("newer format") << "newer" << QList<int>{} << "format version 2";
     QTest::newRow("another model")
         << "model" << QList<int>{2}
-        << "The file holds the configuration of a KT1000, and the device is a ";
+        << "The file holds a configuration for model KT1000, and the device is model ";
     QTest::newRow("address of another device")
         << "address" << QList<int>{} << "The ip address is already in use";
     QTest::newRow("two ticked") << "own" << QList<int>{1, 2} << "Tick one device to restore onto";

@@ -836,7 +836,7 @@ TEST_F(CommandTest, BackupThenRestoreOntoTheDeviceAndOntoItsReplacement) {
   std::ofstream(newer) << newerText;
   const std::pair<std::string, std::string> refusals[] = {
       {"restore '" + saved[0] + "' --to " + Mac(devices[1]), "already in use"},
-      {"restore '" + saved[0] + "' --to " + Mac(devices[2]), "and the device is a"},
+      {"restore '" + saved[0] + "' --to " + Mac(devices[2]), "and the device is model"},
       {"restore '" + damaged.string() + "' --to " + Mac(devices[1]), "not a device configuration"},
       {"restore '" + newer.string() + "' --to " + Mac(devices[1]), "format version 2, newer"}};
   for (const auto& [command, reason] : refusals) {

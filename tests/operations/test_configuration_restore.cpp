@@ -127,7 +127,7 @@ TEST_F(ConfigurationRestore, RefusesAnotherModelAndAnAddressAnotherDeviceHolds) 
   const DeviceTarget otherTarget = Known(other);
   RestorePlan plan =
       PlanRestore(SavedOriginal(original), otherTarget, other, std::vector{kOriginalIp});
-  EXPECT_NE(plan.failure.find("the device is a"), std::string::npos) << plan.failure;
+  EXPECT_NE(plan.failure.find("the device is model"), std::string::npos) << plan.failure;
   EXPECT_FALSE(plan.configuration.HasChanges());
 
   // The original still answers: its address is not given to the spare.

@@ -226,12 +226,12 @@ void CManagementDlg::OnRestoreButton() {
   if (!plan.failure.empty()) {
     // The core refuses; the model's refusal is worded here in the user's
     // language, the checks' messages come translated.
-    const QString reason =
-        backup->model != device.ap_type
-            ? Filled(Filled(Tr("The file holds the configuration of a %s, and the device is a %s."),
-                            QString::fromStdString(ModelText(backup->model))),
-                     QString::fromStdString(ModelText(device.ap_type)))
-            : QString::fromStdString(plan.failure);
+    const QString reason = backup->model != device.ap_type
+                               ? Filled(Filled(Tr("The file holds a configuration for model %s, "
+                                                  "and the device is model %s."),
+                                               QString::fromStdString(ModelText(backup->model))),
+                                        QString::fromStdString(ModelText(device.ap_type)))
+                               : QString::fromStdString(plan.failure);
     return Warn(DeviceLine(device) + QStringLiteral("\n\n") + reason + nothingSent);
   }
   if (!plan.configuration.HasChanges()) {
