@@ -127,7 +127,7 @@ std::vector<DeviceAddress> COnlineList::AgeingPass() {
     if (at->age == 0) {
       removed.push_back({at->ip, at->mac});
       EraseLocked(at);
-    } else if (at->state != EntryState::kAnnounced) {
+    } else {
       --at->age;
     }
     at = next;

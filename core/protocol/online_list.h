@@ -90,8 +90,11 @@ class COnlineList {
   // to the address it remembered. True when it moved.
   bool ConfirmIpChange(const std::string& mac, const std::string& senderIp);
 
-  // One ageing step: reported entries lose one unit of age, entries at age 0
-  // are removed; returns the removed devices.
+  // One ageing step: entries lose one unit of age, entries at age 0 are
+  // removed; returns the removed devices. Announced entries age too: a device
+  // that announced itself and fell silent without a report (or a made-up MAC
+  // that never answers) leaves like a reported one, while a device that
+  // keeps announcing or sending keepalives stays.
   std::vector<DeviceAddress> AgeingPass();
   void DropAnnounced();
   void Clear();
