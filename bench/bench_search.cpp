@@ -302,8 +302,12 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
     Print((r + "_pending_commands").c_str(),
           static_cast<double>(run.engine->PendingCommands().size()), "commands");
   }
-  std::this_thread::sleep_for(10s);  // the made-up devices' requests run out of retries
+  // The made-up devices' requests run out of retries; their entries leave
+  // 30 to 40 s after their announcement, so some may still be listed.
+  std::this_thread::sleep_for(10s);
   Print("flood_rss_10s_after_MB", ResidentKilobytes() / 1024.0, "MB");
+  Print("flood_online_entries_10s_after", static_cast<double>(run.engine->OnlineDevices().size()),
+        "entries");
   Print("flood_heap_in_use_10s_after_MB", HeapInUseMegabytes(), "MB");
   Print("flood_heap_free_10s_after_MB",
         static_cast<double>(mallinfo2().fordblks) / (1024.0 * 1024.0), "MB");

@@ -368,6 +368,7 @@ void CDeviceEngine::OnCommandAnswer(const QueueRecord& record, const DatagramHea
 }
 
 void CDeviceEngine::OnScanPage(const QueueRecord& record, const DatagramHeader& header) {
+  if (!surveys_.Admit(HeaderMacText(header))) return;
   const ScanPage page = ReadScanPage(PayloadOf(record, header, kScanPageReadSize));
   if (page.last) scan_complete_ = true;
   NoteStoreResult(store_.StoreScanResults(page.bytes.data(), page.bytes.size()), "the site survey",
@@ -414,7 +415,10 @@ bool CDeviceEngine::Send(const std::string& ip, uint16_t type, std::span<const u
                std::to_string(payload.size()) + " bytes do not fit a datagram");
     return false;
   }
-  if (type == kMsgSiteSurvey) scan_complete_ = false;
+  if (type == kMsgSiteSurvey) {
+    scan_complete_ = false;
+    surveys_.Expect(mac);
+  }
   // The command waits for its answer before it goes out: a device on the
   // segment answers within microseconds, sooner than the send returns.
   std::optional<uint64_t> waiting;
@@ -516,25 +520,30 @@ std::vector<ap_info_stu> CDeviceEngine::CopyAnnounced(const std::string& filter)
 }
 
 void CDeviceEngine::RunAgeingPass() {
-  for (const DeviceAddress& device : online_.AgeingPass()) {
+  const std::vector<DeviceAddress> removed = online_.AgeingPass();
+  for (const DeviceAddress& device : removed) {
     if (LogEventsWanted()) LogEvent("gone silent: " + device.mac + " (" + device.ip + ")");
     NoteStoreResult(store_.DeleteDevice(device.mac), "the row", device.mac);
   }
+  memory_return_.NoteRelease(removed.size(), clock_->Now());
 }
 
 void CDeviceEngine::RunRetransmissionPass() {
+  std::size_t expired = 0;
   pending_.Pass(
       [this](const PendingCommand& command) {
         if (LogEventsWanted())
           LogEvent("resending: " + CommandText(command.type, command.mac, command.ip));
         SendToDevice(command.ip, command.type, command.payload, command.mac, false);
       },
-      [](const PendingCommand& command) {
+      [&expired](const PendingCommand& command) {
+        ++expired;
         if (LogEventsWanted()) {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
       });
-  memory_return_.Settle();
+  memory_return_.NoteRelease(expired, clock_->Now());
+  memory_return_.Settle(clock_->Now());
 }
 
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,

@@ -52,6 +52,7 @@
 #include "model/host_nics_info.h"
 #include "protocol/adapter_address_list.h"
 #include "protocol/adapter_source.h"
+#include "protocol/awaited_surveys.h"
 #include "protocol/datagram.h"
 #include "protocol/datagram_transport.h"
 #include "protocol/device_entry.h"
@@ -218,6 +219,7 @@ class CDeviceEngine {
   COnlineList online_;
   CPendingList pending_;
   CMemoryReturn memory_return_;
+  CAwaitedSurveys surveys_;
   CAdapterAddressList addresses_;
   std::array<std::unique_ptr<Receiver>, 3> receivers_;
   std::atomic<std::size_t> reports_stored_{0};

@@ -6,9 +6,17 @@
 // returns copies; callers never hold a reference into the list, and the list
 // never calls out (no sends, no store calls) while locked. A full list takes
 // no new devices, so a flood of made-up announcements cannot exhaust memory.
+//
+// Layout: the entries live in blocks of kBlockEntries, each one allocation,
+// found through a flat MAC index; an entry allocates nothing of its own for
+// a device's MAC and address texts. A block whose entries have all left is
+// freed, so the pages of a flood's made-up devices go back once they age
+// out, instead of staying pinned by small nodes among other memory.
 
+#include <array>
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +26,7 @@
 
 #include "protocol/device_entry.h"
 #include "protocol/engine_clock.h"
+#include "protocol/mac_index.h"
 
 inline constexpr std::size_t kDefaultOnlineCapacity = 65536;
 
@@ -90,8 +99,11 @@ class COnlineList {
   // to the address it remembered. True when it moved.
   bool ConfirmIpChange(const std::string& mac, const std::string& senderIp);
 
-  // One ageing step: reported entries lose one unit of age, entries at age 0
-  // are removed; returns the removed devices.
+  // One ageing step: entries lose one unit of age, entries at age 0 are
+  // removed; returns the removed devices. Announced entries age too: a device
+  // that announced itself and fell silent without a report (or a made-up MAC
+  // that never answers) leaves like a reported one, while a device that
+  // keeps announcing or sending keepalives stays.
   std::vector<DeviceAddress> AgeingPass();
   void DropAnnounced();
   void Clear();
@@ -103,19 +115,50 @@ class COnlineList {
   std::optional<DeviceEntry> Find(const std::string& mac) const;
   bool Contains(const std::string& mac) const;
   std::size_t Size() const;
+  // Bytes the list holds for its entries and their index, used or not.
+  std::size_t BytesHeld() const;
 
  private:
-  using Entries = std::list<DeviceEntry>;
-  void EraseLocked(Entries::iterator at);
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr std::size_t kBlockEntries = 256;
+  struct Slot {
+    // `entry.mac` stays empty: the MAC is `key`, so that no entry holds an
+    // allocation of its own.
+    DeviceEntry entry;
+    uint64_t key = 0;
+    // Neighbours in the order first seen; while the slot is unused, `next`
+    // links its block's free slots.
+    uint32_t prev = kNone;
+    uint32_t next = kNone;
+    bool used = false;
+  };
+  struct Block {
+    std::array<Slot, kBlockEntries> held;  // not "slots", which Qt defines away
+    std::size_t used = 0;
+    uint32_t free = kNone;  // first unused slot of the block
+  };
+
+  Slot& At(uint32_t slot) const;
+  Slot* FindLocked(const std::string& mac) const;
+  uint32_t Allocate();
+  void EraseLocked(uint32_t slot);
+  // After many entries left: the index and the block table shrink to fit.
+  void FitLocked();
   // Every change of a reported entry's address or state goes through these,
   // so the count of reported entries per address stays right.
   void CountReported(const DeviceEntry& entry, int delta);
   bool OtherReportedHolds(const std::string& ip, const DeviceEntry& self) const;
   void AwaitLocked(const std::string& mac, CEngineClock::Duration since);
+  // The entry as callers see it, with its MAC text.
+  static DeviceEntry Copy(const Slot& slot);
+  template <typename Visit>
+  void ForEachLocked(Visit visit) const;
 
   mutable std::mutex mutex_;
-  Entries entries_;
-  std::unordered_map<std::string, Entries::iterator> by_mac_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  CMacIndex by_mac_;
+  uint32_t first_ = kNone, last_ = kNone;
+  std::size_t size_ = 0;
   std::unordered_map<std::string, std::size_t> reported_by_ip_;
   // The devices whose return is awaited, with the time it is awaited from.
   std::unordered_map<std::string, CEngineClock::Duration> awaited_;

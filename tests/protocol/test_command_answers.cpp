@@ -206,7 +206,8 @@ TEST(CommandAnswers, RequestedReportUpdatesTheRowAndKeepsTheAnswersStatus) {
 
 // A survey result page; entry i has the MAC ..:pp:ii and signal -i.
 std::vector<uint8_t> ScanPageDatagram(uint8_t count, uint8_t id, uint8_t claimed,
-                                      std::size_t entries, const std::string& ssid = "net") {
+                                      std::size_t entries, const std::string& ssid = "net",
+                                      const std::string& mac = kMac) {
   std::vector<uint8_t> payload(3 + entries * kScanEntrySize);
   payload[0] = count;
   payload[1] = id;
@@ -220,7 +221,7 @@ std::vector<uint8_t> ScanPageDatagram(uint8_t count, uint8_t id, uint8_t claimed
     std::copy_n(ssid.begin(), std::min<std::size_t>(ssid.size(), 32), entry + 9);
     entry[41] = static_cast<uint8_t>(ssid.size());
   }
-  return DeviceDatagram(kMsgSiteSurvey, kMac, payload);
+  return DeviceDatagram(kMsgSiteSurvey, mac, payload);
 }
 
 std::size_t StoredScanCount(CSqlManagement& store) {
@@ -266,11 +267,40 @@ TEST(CommandAnswers, SurveyPagesAreStoredAndTheLastSetsScanComplete) {
   EXPECT_FALSE(f.engine->ScanComplete());
 }
 
+TEST(CommandAnswers, OnlyPagesOfASurveyAskedForAreStored) {
+  EngineFixture f;
+  f.Report(kMac, kIp);
+  const std::string other = "00:11:22:33:44:0b";
+  // Asked for by nobody: neither stored nor the end of a scan.
+  f.Feed(EngineSocket::kReply, ScanPageDatagram(1, 0, 2, 2), kIp);
+  EXPECT_EQ(StoredScanCount(f.store), 0u);
+  ASSERT_TRUE(f.engine->SendToDevice(kIp, kMsgSiteSurvey, {}, kMac, false));
+  f.Feed(EngineSocket::kReply, ScanPageDatagram(1, 0, 2, 2, "net", other), "10.77.1.6");
+  EXPECT_FALSE(f.engine->ScanComplete());
+  EXPECT_EQ(StoredScanCount(f.store), 0u);
+
+  // The surveyed device's pages are taken, late ones too, as many as a scan
+  // can have; its next survey takes as many again.
+  f.Feed(EngineSocket::kReply, ScanPageDatagram(1, 0, 2, 2), kIp);
+  EXPECT_TRUE(f.engine->ScanComplete());
+  EXPECT_EQ(StoredScanCount(f.store), 2u);
+  for (std::size_t page = 1; page < CAwaitedSurveys::kMaxPages; ++page) {
+    f.Feed(EngineSocket::kReply, ScanPageDatagram(255, static_cast<uint8_t>(page), 1, 1), kIp);
+  }
+  EXPECT_EQ(StoredScanCount(f.store), 2u + 255u);
+  f.Feed(EngineSocket::kReply, ScanPageDatagram(255, 0, 32, 32), kIp);
+  EXPECT_EQ(StoredScanCount(f.store), 2u + 255u);
+  ASSERT_TRUE(f.engine->SendToDevice(kIp, kMsgSiteSurvey, {}, kMac, false));
+  f.Feed(EngineSocket::kReply, ScanPageDatagram(255, 0, 32, 32), kIp);
+  EXPECT_EQ(StoredScanCount(f.store), 2u + 255u + 30u);
+}
+
 TEST(CommandAnswers, AnswersFromWorkersWhileSendersFollowAddresses) {
   // The reply worker and a sender thread meet in the online list, the pending
   // list and the acknowledgement counts.
   EngineFixture f;
   f.Report(kMac, kIp);
+  ASSERT_TRUE(f.engine->SendToDevice(kIp, kMsgSiteSurvey, {}, kMac, false));
   std::jthread sender([&] {
     for (int i = 0; i < 200; ++i) {
       f.engine->FollowIpChange(kMac, kIp, "10.77.1.9");

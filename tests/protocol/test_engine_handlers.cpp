@@ -10,6 +10,7 @@ namespace {
 
 const std::string kMacA = "00:11:22:33:44:0a";
 const std::string kMacB = "00:11:22:33:44:0b";
+const std::string kMacC = "00:11:22:33:44:0c";
 
 std::vector<uint16_t> SentTypes(const CFakeTransport& transport) {
   std::vector<uint16_t> types;
@@ -196,19 +197,29 @@ TEST(EngineKeepalive, KnownDeviceIsAnsweredAndItsRowFollows) {
   EXPECT_EQ(IpText(stored.ip), "10.77.1.7");
 }
 
-TEST(EngineAgeing, SilentReportedDeviceLeavesAtTheFourthPassAnnouncedNever) {
+TEST(EngineAgeing, SilentDevicesLeaveAtTheFourthPassReportedOrOnlyAnnounced) {
   EngineFixture f;
   f.Report(kMacA, "10.77.1.1");
   f.Feed(EngineSocket::kAnnounce, Announcement(kMacB), "10.77.1.2");
+  // C never gets its report either, but keeps announcing itself.
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
   for (int pass = 1; pass <= 3; ++pass) {
     f.engine->RunAgeingPass();
     EXPECT_TRUE(f.Entry(kMacA)) << "pass " << pass;
+    EXPECT_TRUE(f.Entry(kMacB)) << "pass " << pass;
   }
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
   f.engine->RunAgeingPass();
   EXPECT_FALSE(f.Entry(kMacA));
+  EXPECT_FALSE(f.Entry(kMacB));
   EXPECT_TRUE(f.StoredMacs().empty());
-  for (int pass = 0; pass < 10; ++pass) f.engine->RunAgeingPass();
-  EXPECT_TRUE(f.Entry(kMacB));
+  for (int pass = 0; pass < 9; ++pass) {
+    if (pass % 3 == 2) f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+    f.engine->RunAgeingPass();
+  }
+  ASSERT_TRUE(f.Entry(kMacC));
+  EXPECT_EQ(f.Entry(kMacC)->state, EntryState::kAnnounced);
+  EXPECT_EQ(f.engine->CopyAnnounced().size(), 1u);
 }
 
 TEST(EngineAgeing, KeepalivesAndAnnouncementsRestoreTheAge) {

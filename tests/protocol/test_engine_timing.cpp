@@ -142,9 +142,10 @@ TEST_F(EngineThreads, SilentDeviceIsRemovedWithItsRowAtTheFourthAgeingPass) {
   for (int second = 22; second <= 60; second += 2) {
     Advance(2000);
     ASSERT_EQ(f.Entry(kMacA).has_value(), second < 60) << second;
+    // B announced itself at 0 s and was never heard of again.
+    ASSERT_EQ(f.Entry(kMacB).has_value(), second < 40) << second;
   }
   EXPECT_TRUE(f.StoredMacs().empty());
-  EXPECT_TRUE(f.Entry(kMacB));  // announced devices never age
 }
 
 TEST_F(EngineThreads, StopJoinsEveryThreadAndReleasesEveryOnlineDevice) {
