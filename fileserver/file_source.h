@@ -2,7 +2,7 @@
 // Reads a served file front to back for a transfer, in octet mode as it is and
 // in netascii mode with LF sent as CR LF and CR as CR NUL. Reads ahead in large
 // chunks so that small blocks cost no system call each. Owns the descriptor;
-// used by one transfer on the server's thread.
+// used by one transfer on its session's thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,16 @@
 #include "fileserver/tftp_server.h"
 
 #include <arpa/inet.h>
-#include <netinet/udp.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
+#include "fileserver/log_text.h"
 #include "fileserver/served_file.h"
 #include "fileserver/tftp_packet.h"
 #include "fileserver/tftp_request.h"
@@ -17,31 +18,15 @@
 namespace {
 
 constexpr uint64_t kStopId = 0;
-constexpr uint64_t kFirstListenerId = 1;
+constexpr uint64_t kEndedId = 1;
+constexpr uint64_t kFirstListenerId = 2;
 constexpr int kSendBufferBytes = 4 * 1024 * 1024;
 constexpr int kReceiveBufferBytes = 1024 * 1024;
 constexpr std::size_t kMaxDatagram = 65536;
-constexpr std::size_t kMaxBatch = 64;
-// What one segmented send may carry: the kernel's limit on segments, and the
-// largest UDP payload.
-constexpr std::size_t kMaxSegments = 64;
-constexpr std::size_t kMaxSegmentedBytes = 65507;
+constexpr int kMaxEvents = 64;
 
 uint64_t PeerKey(const sockaddr_in& peer) {
   return (static_cast<uint64_t>(peer.sin_addr.s_addr) << 16) | peer.sin_port;
-}
-
-std::string PeerText(const sockaddr_in& peer) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
-}
-
-// File names come from the network: keep control characters out of the log.
-std::string PrintableName(std::string_view name) {
-  std::string out;
-  for (char c : name) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-  return out;
 }
 
 void SetBuffers(int fd) {
@@ -56,30 +41,10 @@ void SetBuffers(int fd) {
   }
 }
 
-void SendTo(int fd, std::span<const std::byte> packet, const sockaddr_in& to) {
-  // A lost datagram is recovered by the retransmission timers.
-  (void)::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                 sizeof to);
-}
-
 void SendError(int fd, TftpErrorCode code, std::string_view message, const sockaddr_in& to) {
-  SendTo(fd, BuildErrorPacket(code, message), to);
-}
-
-const char* StateText(Transfer::State state) {
-  switch (state) {
-    case Transfer::State::kDone:
-      return "sent";
-    case Transfer::State::kTimedOut:
-      return "failed";
-    case Transfer::State::kAbortedByPeer:
-      return "aborted";
-    case Transfer::State::kFailed:
-      return "failed";
-    case Transfer::State::kRunning:
-      break;
-  }
-  return "running";
+  const std::vector<std::byte> packet = BuildErrorPacket(code, message);
+  (void)::sendto(fd, packet.data(), packet.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 // A socket bound to address:port that reports each request's local address.
@@ -124,6 +89,14 @@ Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
   if (bound.empty()) bound.push_back(in_addr{htonl(INADDR_ANY)});
   UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
   if (!epoll.Valid()) return Status::FromErrno("cannot create the event loop");
+  UniqueFd endedEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!endedEvent.Valid()) return Status::FromErrno("cannot create the event loop");
+  epoll_event ended{};
+  ended.events = EPOLLIN;
+  ended.data.u64 = kEndedId;
+  if (::epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, endedEvent.Get(), &ended) != 0) {
+    return Status::FromErrno("cannot create the event loop");
+  }
   std::vector<UniqueFd> listeners;
   for (const in_addr& address : bound) {
     Result<UniqueFd> listener = Listen(address, port);
@@ -142,19 +115,22 @@ Result<std::unique_ptr<TftpServer>> TftpServer::Create(UniqueFd directory,
     }
     listeners.push_back(std::move(*listener));
   }
-  return std::unique_ptr<TftpServer>(
-      new TftpServer(std::move(directory), std::move(listeners), port, std::move(epoll), timing));
+  return std::unique_ptr<TftpServer>(new TftpServer(std::move(directory), std::move(listeners),
+                                                    port, std::move(epoll), std::move(endedEvent),
+                                                    timing));
 }
 
 TftpServer::TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, uint16_t port,
-                       UniqueFd epoll, Transfer::Timing timing)
+                       UniqueFd epoll, UniqueFd endedEvent, Transfer::Timing timing)
     : directory_(std::move(directory)),
       listeners_(std::move(listeners)),
       port_(port),
       epoll_(std::move(epoll)),
       timing_(timing),
-      nextId_(kFirstListenerId + listeners_.size()),
+      endedEvent_(std::move(endedEvent)),
       receiveBuffer_(kMaxDatagram) {}
+
+TftpServer::~TftpServer() { StopSessions(); }
 
 TftpServer::RunEnd TftpServer::Run(int stopFd, std::chrono::seconds idleLimit) {
   epoll_event stopEvent{};
@@ -164,41 +140,41 @@ TftpServer::RunEnd TftpServer::Run(int stopFd, std::chrono::seconds idleLimit) {
   idleLimit_ = idleLimit;
   lastActivity_ = Clock::now();
 
-  epoll_event events[kMaxBatch];
+  epoll_event events[kMaxEvents];
   for (;;) {
-    const int ready = ::epoll_wait(epoll_.Get(), events, kMaxBatch, NextTimeoutMs(Clock::now()));
+    int timeoutMs = -1;
+    if (const std::optional<Clock::time_point> idleUntil = IdleDeadline()) {
+      const auto left = *idleUntil - Clock::now();
+      if (left <= Clock::duration::zero()) return RunEnd::kIdle;
+      // Rounded up so that the loop does not wake just before the limit.
+      timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    const int ready = ::epoll_wait(epoll_.Get(), events, kMaxEvents, timeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
+      const int loopError = errno;
+      StopSessions();
+      errno = loopError;
       return RunEnd::kFailed;
     }
     for (int i = 0; i < ready; ++i) {
       const uint64_t id = events[i].data.u64;
-      if (id == kStopId) return RunEnd::kStopped;
-      if (id - kFirstListenerId < listeners_.size()) {
-        OnRequest(listeners_[id - kFirstListenerId].Get());
+      if (id == kStopId) {
+        StopSessions();
+        return RunEnd::kStopped;
+      }
+      if (id == kEndedId) {
+        ReapEndedSessions();
       } else {
-        OnSessionReadable(id);
+        OnRequest(listeners_[id - kFirstListenerId].Get());
       }
     }
-    if (!timers_.empty() && timers_.top().first <= Clock::now()) OnTimers(Clock::now());
-    const std::optional<Clock::time_point> idleUntil = IdleDeadline();
-    if (idleUntil && *idleUntil <= Clock::now()) return RunEnd::kIdle;
   }
 }
 
 std::optional<TftpServer::Clock::time_point> TftpServer::IdleDeadline() const {
   if (idleLimit_ <= std::chrono::seconds::zero() || !sessions_.empty()) return std::nullopt;
   return lastActivity_ + idleLimit_;
-}
-
-int TftpServer::NextTimeoutMs(Clock::time_point now) const {
-  std::optional<Clock::time_point> next = IdleDeadline();
-  if (!timers_.empty() && (!next || timers_.top().first < *next)) next = timers_.top().first;
-  if (!next) return -1;
-  const auto wait = *next - now;
-  if (wait <= Clock::duration::zero()) return 0;
-  // Round up so that the loop does not wake just before the deadline.
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
 }
 
 void TftpServer::OnRequest(int listener) {
@@ -233,13 +209,12 @@ void TftpServer::OnRequest(int listener) {
                        opcode == static_cast<uint16_t>(TftpOpcode::kWriteRequest);
   const auto running = sessionByPeer_.find(PeerKey(peer));
   if (request && running != sessionByPeer_.end()) {
-    const uint64_t id = running->second;
-    Session& session = sessions_.at(id);
+    TransferSession& session = *sessions_.at(running->second);
     // A client whose first answer got lost repeats its request: ignore that.
-    if (!session.transfer->PeerAnswered()) return;
+    if (!session.PeerAnswered()) return;
     // A client that reuses its port for the next file has given up the last one.
-    session.transfer->Abandon("replaced by a new request from the client");
-    FinishIfEnded(id, session);
+    session.Abandon("replaced by a new request from the client");
+    sessionByPeer_.erase(running);
   }
   StartSession(listener, peer, local, packet);
 }
@@ -247,7 +222,8 @@ void TftpServer::OnRequest(int listener) {
 void TftpServer::StartSession(int listener, const sockaddr_in& peer, const in_addr& local,
                               std::span<const std::byte> packet) {
   const auto started = Clock::now();
-  UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  // Blocking: the session waits for its client in a receive with a time-out.
+  UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
   bound.sin_addr = local;
@@ -259,8 +235,9 @@ void TftpServer::StartSession(int listener, const sockaddr_in& peer, const in_ad
                  std::strerror(socketError));
     return;
   }
+  const int socketFd = socket.Get();
   auto refuse = [&](TftpErrorCode code, const std::string& text, const std::string& name) {
-    SendError(socket.Get(), code, text, peer);
+    SendError(socketFd, code, text, peer);
     std::fprintf(stderr, "%s \"%s\" refused: %s (error %u)\n", PeerText(peer).c_str(),
                  PrintableName(name).c_str(), text.c_str(), static_cast<unsigned>(code));
   };
@@ -288,166 +265,55 @@ void TftpServer::StartSession(int listener, const sockaddr_in& peer, const in_ad
     refuse(TftpErrorCode::kOptionRefused, negotiation.reason, request.fileName);
     return;
   }
-  SetBuffers(socket.Get());
+  SetBuffers(socketFd);
 
   const uint64_t id = nextId_++;
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.u64 = id;
-  if (::epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, socket.Get(), &event) != 0) {
-    refuse(TftpErrorCode::kNotDefined, "Server busy", request.fileName);
+  auto session = std::make_unique<TransferSession>(
+      std::move(socket), peer, request.fileName, started,
+      std::make_unique<Transfer>(FileSource(std::move(file.fd), request.mode), negotiation.options,
+                                 timing_));
+  if (const Status running = session->Start([this, id] { OnSessionEnded(id); }); !running) {
+    SendError(socketFd, TftpErrorCode::kNotDefined, "Server busy", peer);
+    std::fprintf(stderr, "%s \"%s\" refused: %s\n", PeerText(peer).c_str(),
+                 PrintableName(request.fileName).c_str(), running.reason().c_str());
     return;
   }
-  Session& session = sessions_[id];
-  session.socket = std::move(socket);
-  session.peer = peer;
-  session.fileName = request.fileName;
-  session.started = started;
-  session.transfer = std::make_unique<Transfer>(FileSource(std::move(file.fd), request.mode),
-                                                negotiation.options, timing_);
+  sessions_.emplace(id, std::move(session));
   sessionByPeer_[PeerKey(peer)] = id;
-  session.transfer->Start(started);
-  Flush(session);
-  if (!FinishIfEnded(id, session)) timers_.emplace(session.transfer->Deadline(), id);
 }
 
-void TftpServer::OnSessionReadable(uint64_t id) {
-  const auto it = sessions_.find(id);
-  if (it == sessions_.end()) return;
-  Session& session = it->second;
-  sockaddr_in from{};
-  socklen_t fromLength = sizeof from;
-  const ssize_t got = ::recvfrom(session.socket.Get(), receiveBuffer_.data(), receiveBuffer_.size(),
-                                 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-  if (got < 0) return;
-  const std::span<const std::byte> packet(receiveBuffer_.data(), static_cast<std::size_t>(got));
-  if (fromLength != sizeof from || from.sin_family != AF_INET ||
-      from.sin_addr.s_addr != session.peer.sin_addr.s_addr ||
-      from.sin_port != session.peer.sin_port) {
-    if (PeekOpcode(packet) != static_cast<uint16_t>(TftpOpcode::kError)) {
-      SendError(session.socket.Get(), TftpErrorCode::kUnknownTransferId, "Unknown transfer ID",
-                from);
-    }
-    return;
+void TftpServer::OnSessionEnded(uint64_t id) {
+  {
+    const std::lock_guard lock(endedMutex_);
+    ended_.push_back(id);
   }
-  session.transfer->OnPacket(packet, Clock::now());
-  Flush(session);
-  FinishIfEnded(id, session);
+  const uint64_t one = 1;
+  // Only an overflowing count fails, and any count wakes the loop.
+  [[maybe_unused]] const ssize_t written = ::write(endedEvent_.Get(), &one, sizeof one);
 }
 
-void TftpServer::OnTimers(Clock::time_point now) {
-  while (!timers_.empty() && timers_.top().first <= now) {
-    const uint64_t id = timers_.top().second;
-    timers_.pop();
+void TftpServer::ReapEndedSessions() {
+  uint64_t count = 0;
+  // Resets the event; the list says which sessions ended.
+  [[maybe_unused]] const ssize_t read = ::read(endedEvent_.Get(), &count, sizeof count);
+  std::vector<uint64_t> ended;
+  {
+    const std::lock_guard lock(endedMutex_);
+    ended.swap(ended_);
+  }
+  for (const uint64_t id : ended) {
     const auto it = sessions_.find(id);
     if (it == sessions_.end()) continue;
-    Session& session = it->second;
-    if (session.transfer->Deadline() > now) {
-      timers_.emplace(session.transfer->Deadline(), id);
-      continue;
-    }
-    session.transfer->OnTimer(now);
-    Flush(session);
-    if (!FinishIfEnded(id, session)) timers_.emplace(session.transfer->Deadline(), id);
+    it->second->Join();
+    const auto byPeer = sessionByPeer_.find(PeerKey(it->second->Peer()));
+    if (byPeer != sessionByPeer_.end() && byPeer->second == id) sessionByPeer_.erase(byPeer);
+    sessions_.erase(it);  // closes the socket
   }
-}
-
-void TftpServer::Flush(Session& session) {
-  const auto& outgoing = session.transfer->Outgoing();
-  if (outgoing.size() == 1) {
-    SendTo(session.socket.Get(), outgoing.front(), session.peer);
-    return;
-  }
-  std::span<const std::span<const std::byte>> rest(outgoing);
-  while (!rest.empty() && session.segmentedSends) {
-    const std::size_t sent = SendSegmented(session, rest);
-    if (sent == 0) break;
-    rest = rest.subspan(sent);
-  }
-  SendBatched(session, rest);
-}
-
-std::size_t TftpServer::SendSegmented(Session& session,
-                                      std::span<const std::span<const std::byte>> packets) {
-  // The kernel cuts one send into datagrams of the first packet's size, the
-  // last one shorter: the packets that fit that pattern go together.
-  const std::size_t segment = packets.front().size();
-  std::size_t count = 0;
-  std::size_t bytes = 0;
-  while (count < packets.size() && count < kMaxSegments && packets[count].size() <= segment &&
-         bytes + packets[count].size() <= kMaxSegmentedBytes) {
-    bytes += packets[count].size();
-    ++count;
-    if (packets[count - 1].size() < segment) break;
-  }
-  if (count == 1) {
-    SendTo(session.socket.Get(), packets.front(), session.peer);
-    return 1;
-  }
-
-  iovec iovs[kMaxSegments];
-  for (std::size_t i = 0; i < count; ++i) {
-    iovs[i] = {const_cast<std::byte*>(packets[i].data()), packets[i].size()};
-  }
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-  msghdr message{};
-  message.msg_name = &session.peer;
-  message.msg_namelen = sizeof session.peer;
-  message.msg_iov = iovs;
-  message.msg_iovlen = count;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = SOL_UDP;
-  header->cmsg_type = UDP_SEGMENT;
-  header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-  const auto segmentSize = static_cast<uint16_t>(segment);
-  std::memcpy(CMSG_DATA(header), &segmentSize, sizeof segmentSize);
-  if (::sendmsg(session.socket.Get(), &message, 0) >= 0) return count;
-  if (errno == EAGAIN || errno == ENOBUFS) return count;  // lost, as a datagram may be
-  // No segmentation on this route (an old kernel, a segment above the MTU):
-  // the transfer sends its datagrams one by one from now on.
-  session.segmentedSends = false;
-  return 0;
-}
-
-void TftpServer::SendBatched(Session& session,
-                             std::span<const std::span<const std::byte>> packets) {
-  // A window goes out back to back with one system call per batch.
-  iovec iovs[kMaxBatch];
-  mmsghdr messages[kMaxBatch];
-  for (std::size_t start = 0; start < packets.size(); start += kMaxBatch) {
-    const std::size_t count = std::min(kMaxBatch, packets.size() - start);
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto& packet = packets[start + i];
-      iovs[i] = {const_cast<std::byte*>(packet.data()), packet.size()};
-      messages[i] = {};
-      messages[i].msg_hdr.msg_name = &session.peer;
-      messages[i].msg_hdr.msg_namelen = sizeof session.peer;
-      messages[i].msg_hdr.msg_iov = &iovs[i];
-      messages[i].msg_hdr.msg_iovlen = 1;
-    }
-    std::size_t sent = 0;
-    while (sent < count) {
-      const int n =
-          ::sendmmsg(session.socket.Get(), messages + sent, static_cast<unsigned>(count - sent), 0);
-      if (n <= 0) break;  // the rest is recovered by retransmission
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-}
-
-bool TftpServer::FinishIfEnded(uint64_t id, Session& session) {
-  const Transfer& transfer = *session.transfer;
-  if (transfer.GetState() == Transfer::State::kRunning) return false;
-  const double seconds = std::chrono::duration<double>(Clock::now() - session.started).count();
-  std::string outcome = StateText(transfer.GetState());
-  if (!transfer.Reason().empty()) outcome += ": " + PrintableName(transfer.Reason());
-  std::fprintf(stderr, "%s \"%s\" %" PRIu64 " bytes in %.3f s, %s\n",
-               PeerText(session.peer).c_str(), PrintableName(session.fileName).c_str(),
-               transfer.BytesAcknowledged(), seconds, outcome.c_str());
-  sessionByPeer_.erase(PeerKey(session.peer));
-  sessions_.erase(id);  // closes the socket, which also leaves the epoll set
   lastActivity_ = Clock::now();
-  return true;
+}
+
+void TftpServer::StopSessions() {
+  for (auto& [id, session] : sessions_) session->Stop();
+  sessions_.clear();  // joins each
+  sessionByPeer_.clear();
 }

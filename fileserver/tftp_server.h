@@ -1,25 +1,24 @@
 #pragma once
-// The server's event loop: one thread, one epoll set, one listening socket per
-// served address and one socket per transfer (a fresh transfer ID as RFC 1350 asks), and one
-// timer heap for the retransmissions of every transfer. It answers refused
-// requests with their TFTP error, answers strangers on a transfer's port with
-// error 5 and prints one line per transfer on standard error. It may end
-// itself after a time without any transfer.
-// The object owns every socket and transfer; Run() blocks the calling thread.
+// The server's front: one thread, one epoll set and one listening socket per
+// served address. It answers refused requests with their TFTP error from a
+// fresh transfer ID, as RFC 1350 asks, and hands each accepted request to a
+// TransferSession that runs on a thread of its own, so that transfers never
+// wait on one another. It may end itself after a time without any transfer.
+// The object owns every socket and session; Run() blocks the calling thread.
 
 #include <netinet/in.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <queue>
 #include <span>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "fileserver/transfer.h"
+#include "fileserver/transfer_session.h"
 #include "util/status.h"
 #include "util/unique_fd.h"
 
@@ -46,37 +45,25 @@ class TftpServer {
   // no request came and no transfer ran for `idleLimit` (never when zero).
   RunEnd Run(int stopFd, std::chrono::seconds idleLimit = std::chrono::seconds::zero());
 
+  TftpServer(const TftpServer&) = delete;
+  TftpServer& operator=(const TftpServer&) = delete;
+  // Ends every transfer still running, without its line.
+  ~TftpServer();
+
  private:
   using Clock = Transfer::Clock;
 
-  struct Session {
-    UniqueFd socket;
-    sockaddr_in peer{};
-    std::string fileName;
-    Clock::time_point started;
-    std::unique_ptr<Transfer> transfer;
-    // Whether a window may go out as one send that the kernel cuts into
-    // datagrams (UDP segmentation offload); the datagrams on the wire are
-    // the same either way.
-    bool segmentedSends = true;
-  };
-
   TftpServer(UniqueFd directory, std::vector<UniqueFd> listeners, uint16_t port, UniqueFd epoll,
-             Transfer::Timing timing);
+             UniqueFd endedEvent, Transfer::Timing timing);
 
   void OnRequest(int listener);
-  void OnSessionReadable(uint64_t id);
-  void OnTimers(Clock::time_point now);
   void StartSession(int listener, const sockaddr_in& peer, const in_addr& local,
                     std::span<const std::byte> packet);
-  void Flush(Session& session);
-  // Sends the leading packets that one segmented send can carry; how many
-  // it took, 0 when the route cannot segment.
-  std::size_t SendSegmented(Session& session, std::span<const std::span<const std::byte>> packets);
-  void SendBatched(Session& session, std::span<const std::span<const std::byte>> packets);
-  // Removes the session when its transfer has ended; true when it did.
-  bool FinishIfEnded(uint64_t id, Session& session);
-  int NextTimeoutMs(Clock::time_point now) const;
+  // Called from a session's thread when its transfer has ended.
+  void OnSessionEnded(uint64_t id);
+  // Joins and removes the sessions whose transfers have ended.
+  void ReapEndedSessions();
+  void StopSessions();
   // The time the idle limit is up, while no transfer runs.
   std::optional<Clock::time_point> IdleDeadline() const;
 
@@ -85,14 +72,14 @@ class TftpServer {
   uint16_t port_;
   UniqueFd epoll_;
   Transfer::Timing timing_;
-  uint64_t nextId_;  // 0: the stop descriptor, 1 to listeners_.size(): the listeners
-  std::unordered_map<uint64_t, Session> sessions_;
+  uint64_t nextId_ = 0;
+  // Sessions' threads report their end here and through the event.
+  std::mutex endedMutex_;
+  std::vector<uint64_t> ended_;
+  UniqueFd endedEvent_;
+  std::unordered_map<uint64_t, std::unique_ptr<TransferSession>> sessions_;
   // Requests retransmitted by a client whose transfer already runs are ignored.
   std::unordered_map<uint64_t, uint64_t> sessionByPeer_;
-  // One entry per session; an entry may be earlier than the session's deadline
-  // and is then pushed again, so that an ACK never has to touch the heap.
-  using TimerEntry = std::pair<Clock::time_point, uint64_t>;
-  std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timers_;
   std::vector<std::byte> receiveBuffer_;
   std::chrono::seconds idleLimit_{0};
   Clock::time_point lastActivity_;

@@ -4,7 +4,7 @@
 // blocks after RFC 7440), retransmits on time-out a bounded number of times and
 // rolls block numbers over past 65535. It owns its file and its packet
 // buffers and performs no I/O on the network: after each call the caller sends
-// the packets listed by Outgoing(). Used on the server's thread only.
+// the packets listed by Outgoing(). Used on its session's thread only.
 
 #include <chrono>
 #include <cstddef>

@@ -62,6 +62,27 @@ class ServerProcess {
     pid_ = -1;
   }
 
+  // Stop(), for a server that must end within `limit`; false when it did
+  // not, and it was killed.
+  bool StopWithin(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    ::kill(pid_, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    while (!(ended = ::waitpid(pid_, &status_, WNOHANG) == pid_) &&
+           std::chrono::steady_clock::now() < until) {
+      ::usleep(10'000);
+    }
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+    }
+    pid_ = -1;
+    return ended;
+  }
+  // How the server ended, once stopped.
+  int ExitStatus() const { return status_; }
+
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   std::string Log() const {

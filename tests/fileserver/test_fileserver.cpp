@@ -160,6 +160,27 @@ TEST_F(FileServerTest, TenFetchesAtOnce) {
   EXPECT_EQ(sent, 10) << server_.Log();
 }
 
+TEST_F(FileServerTest, AStalledTransferHoldsUpNeitherOtherTransfersNorTheServersEnd) {
+  if (!HaveTool("curl")) GTEST_SKIP() << "curl is not installed";
+  // A client that never acknowledges the option answer: with a time-out of
+  // 255 s its transfer would run for half an hour.
+  UdpClient stalled;
+  stalled.SendTo(server_.port(), Request(1, "fw.bin", "octet", {"timeout", "255"}));
+  const auto optionAck = stalled.Receive();
+  ASSERT_TRUE(optionAck);
+  ASSERT_EQ(U16At(optionAck->bytes, 0), static_cast<uint16_t>(TftpOpcode::kOptionAck));
+
+  ASSERT_EQ(RunCommand("curl -sf -o " + Out("copy").string() + " " + Url("fw.bin")), 0);
+  EXPECT_TRUE(ReadOut("copy") == firmware_);
+
+  // Ending the server ends the stalled transfer with it, at once.
+  ASSERT_TRUE(server_.StopWithin(10s)) << "a waiting transfer held the server up";
+  EXPECT_TRUE(WIFEXITED(server_.ExitStatus()) && WEXITSTATUS(server_.ExitStatus()) == 0);
+  const std::string log = server_.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("\"fw.bin\" 1048577 bytes in "), std::string::npos) << log;
+}
+
 struct RefusalCase {
   const char* label;
   std::vector<std::byte> packet;
@@ -275,6 +296,11 @@ TEST_F(FileServerTest, ARepeatedRequestIsIgnoredUntilTheClientAnswered) {
   EXPECT_NE(restart->fromPort, first->fromPort);
   EXPECT_EQ(U16At(restart->bytes, 2), 1);
   EXPECT_EQ(Text(std::span(restart->bytes).subspan(4)), temp_.Read("served/notes.txt"));
+  server_.Stop();
+  EXPECT_NE(server_.Log().find("\"fw.bin\" 1024 bytes in "), std::string::npos) << server_.Log();
+  EXPECT_NE(server_.Log().find("failed: replaced by a new request from the client"),
+            std::string::npos)
+      << server_.Log();
 }
 
 TEST_F(FileServerTest, RetransmitsAnUnansweredBlock) {
