@@ -361,7 +361,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("HOSTNICS_INCLUDE", network.Include().c_str(), 1);
-  const auto folder = std::filesystem::temp_directory_path() / "bench_search";
+  // Of this run alone: runs from other build trees at the same time must not
+  // remove each other's database.
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("bench_search." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
 
   const double rate = MeasureSenderRate(network);
