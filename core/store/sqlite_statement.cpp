@@ -28,6 +28,12 @@ bool SqliteStatement::Bind(int index, std::string_view text) {
                              SQLITE_UTF8) == SQLITE_OK;
 }
 
+bool SqliteStatement::BindUncopied(int index, std::string_view text) {
+  const char* bytes = text.empty() ? "" : text.data();
+  return sqlite3_bind_text64(statement_, index, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
+         SQLITE_OK;
+}
+
 SqliteStatement::StepResult SqliteStatement::Step() {
   switch (sqlite3_step(statement_)) {
     case SQLITE_ROW:

@@ -26,6 +26,9 @@ class SqliteStatement {
   bool Bind(int index, int64_t value);
   bool Bind(int index, double value);
   bool Bind(int index, std::string_view text);
+  // Binds the text without a copy: it must stay as it is until the statement
+  // is reset (a Lease of SqliteDatabase resets it when it ends).
+  bool BindUncopied(int index, std::string_view text);
 
   StepResult Step();
   // Runs a statement that returns no rows to its end.
