@@ -101,7 +101,8 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
       clock_(std::move(options.clock)),
       adapters_(std::move(options.adapters)),
       ageing_period_(options.ageing_period),
-      online_(options.online_capacity) {
+      online_(options.online_capacity),
+      report_requests_(options.report_window) {
   if (!transport_) transport_ = std::make_unique<CUdpDatagramTransport>();
   if (!clock_) clock_ = std::make_shared<CSteadyClock>();
   if (!adapters_) adapters_ = std::make_unique<CHostNicsLibrary>();
@@ -198,6 +199,7 @@ void CDeviceEngine::StopLocked() {
   adapters_->Unload();
   online_.Clear();
   pending_.Clear();
+  report_requests_.Clear();
   addresses_.Clear();
   for (auto& receiver : receivers_) receiver->queue.Reset();
   running_ = false;
@@ -285,8 +287,18 @@ void CDeviceEngine::OnAnnouncement(const QueueRecord& record) {
     LogEvent("announced: " + answer->device.mac + " (" + answer->device.ip + ")");
   }
   SendToDevice(answer->device.ip, kMsgDiscover, {}, answer->device.mac, false);
-  if (answer->request_report) {
-    SendToDevice(answer->device.ip, kMsgDeviceInfo, {}, answer->device.mac, true);
+  if (answer->request_report && report_requests_.Want(answer->device)) {
+    AskForReports({answer->device});
+  }
+}
+
+void CDeviceEngine::AskForReports(std::vector<DeviceAddress> devices) {
+  while (!devices.empty()) {
+    const DeviceAddress device = std::move(devices.back());
+    devices.pop_back();
+    if (SendToDevice(device.ip, kMsgDeviceInfo, {}, device.mac, true)) continue;
+    for (DeviceAddress& next : report_requests_.Done(device.mac))
+      devices.push_back(std::move(next));
   }
 }
 
@@ -329,6 +341,9 @@ void CDeviceEngine::Dispatch(const QueueRecord& record) {
         Send(acknowledged->ip, kMsgDeviceInfo, {}, acknowledged->mac, true, true);
       }
       break;
+  }
+  if (acknowledged && acknowledged->type == kMsgDeviceInfo) {
+    AskForReports(report_requests_.Done(acknowledged->mac));
   }
 }
 
@@ -471,7 +486,10 @@ void CDeviceEngine::ReleaseAnnounced() {
   }
 }
 
-void CDeviceEngine::DropAnnounced() { online_.DropAnnounced(); }
+void CDeviceEngine::DropAnnounced() {
+  online_.DropAnnounced();
+  report_requests_.DropWaiting();
+}
 
 void CDeviceEngine::RequestFreshReports() { online_.MarkReportsDue(); }
 
@@ -523,17 +541,21 @@ void CDeviceEngine::RunAgeingPass() {
 }
 
 void CDeviceEngine::RunRetransmissionPass() {
+  std::vector<std::string> unanswered;  // report requests out of retries
   pending_.Pass(
       [this](const PendingCommand& command) {
         if (LogEventsWanted())
           LogEvent("resending: " + CommandText(command.type, command.mac, command.ip));
         SendToDevice(command.ip, command.type, command.payload, command.mac, false);
       },
-      [](const PendingCommand& command) {
+      [&unanswered](const PendingCommand& command) {
         if (LogEventsWanted()) {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
+        if (command.type == kMsgDeviceInfo) unanswered.push_back(command.mac);
       });
+  // Sent after the pass, which holds the pending list the sends add to.
+  for (const std::string& mac : unanswered) AskForReports(report_requests_.Done(mac));
   memory_return_.Settle();
 }
 

@@ -109,6 +109,41 @@ TEST(EngineReport, AcceptedReportIsStoredAndAcknowledgesTheRequest) {
   EXPECT_EQ(f.engine->Counters().reports_stored, 1u);
 }
 
+// The report requests asked of each device so far, in the order sent.
+std::vector<std::string> ReportRequests(const CFakeTransport& transport) {
+  std::vector<std::string> macs;
+  for (const SentDatagram& datagram : transport.Sent()) {
+    if (datagram.Header().type == kMsgDeviceInfo) macs.push_back(datagram.Mac());
+  }
+  return macs;
+}
+
+// With two report requests allowed out at once, further announced devices
+// wait, each in one place however often it announces, and are asked in turn
+// as a report comes in or a request runs out of retries.
+TEST(EngineReport, RequestsBeyondTheWindowWaitForAReportOrAnExpiry) {
+  EngineFixture f({{"eth0", {{"10.77.0.1", "255.255.0.0"}}}}, kDefaultQueueCapacity, 2);
+  const std::string kMacC = "00:11:22:33:44:0c", kMacD = "00:11:22:33:44:0d";
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacA), "10.77.1.1");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacB), "10.77.1.2");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacD), "10.77.1.4");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB}));
+  EXPECT_EQ(SentTypes(*f.transport).size(), 7u);  // every announcement is answered
+
+  f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1");
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB, kMacC}));
+
+  // B and C stay silent: three resends each, then both give their places up.
+  for (int pass = 0; pass < 3; ++pass) f.engine->RunRetransmissionPass();
+  EXPECT_EQ(ReportRequests(*f.transport).size(), 9u);
+  f.engine->RunRetransmissionPass();
+  EXPECT_EQ(ReportRequests(*f.transport).back(), kMacD);
+  EXPECT_EQ(ReportRequests(*f.transport).size(), 10u);
+  EXPECT_EQ(f.engine->PendingCommands().size(), 1u);
+}
+
 TEST(EngineReport, ReportWithoutEntryOrForAnotherDevicesAddressIsIgnored) {
   EngineFixture f;
   EXPECT_TRUE(f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1"));
