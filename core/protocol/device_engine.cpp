@@ -287,7 +287,7 @@ void CDeviceEngine::OnAnnouncement(const QueueRecord& record) {
     LogEvent("announced: " + answer->device.mac + " (" + answer->device.ip + ")");
   }
   SendToDevice(answer->device.ip, kMsgDiscover, {}, answer->device.mac, false);
-  if (answer->request_report && report_requests_.Want(answer->device)) {
+  if (answer->request_report && report_requests_.Want(answer->device, clock_->Now())) {
     AskForReports({answer->device});
   }
 }
@@ -297,8 +297,9 @@ void CDeviceEngine::AskForReports(std::vector<DeviceAddress> devices) {
     const DeviceAddress device = std::move(devices.back());
     devices.pop_back();
     if (SendToDevice(device.ip, kMsgDeviceInfo, {}, device.mac, true)) continue;
-    for (DeviceAddress& next : report_requests_.Done(device.mac))
+    for (DeviceAddress& next : report_requests_.Done(device.mac, clock_->Now())) {
       devices.push_back(std::move(next));
+    }
   }
 }
 
@@ -343,7 +344,7 @@ void CDeviceEngine::Dispatch(const QueueRecord& record) {
       break;
   }
   if (acknowledged && acknowledged->type == kMsgDeviceInfo) {
-    AskForReports(report_requests_.Done(acknowledged->mac));
+    AskForReports(report_requests_.Done(acknowledged->mac, clock_->Now()));
   }
 }
 
@@ -542,8 +543,15 @@ void CDeviceEngine::RunAgeingPass() {
 
 void CDeviceEngine::RunRetransmissionPass() {
   std::vector<std::string> unanswered;  // report requests out of retries
+  const CEngineClock::Duration now = clock_->Now();
+  const CEngineClock::Duration lastPass = now - CEngineClock::Duration(retransmission_interval_);
   pending_.Pass(
-      [this](const PendingCommand& command) {
+      [&](const PendingCommand& command) {
+        // A paced report request sent since the last pass has had less than
+        // an interval for its answer; it loses the retry all the same.
+        if (command.type == kMsgDeviceInfo && report_requests_.AskedAfter(command.mac, lastPass)) {
+          return;
+        }
         if (LogEventsWanted())
           LogEvent("resending: " + CommandText(command.type, command.mac, command.ip));
         SendToDevice(command.ip, command.type, command.payload, command.mac, false);
@@ -555,7 +563,7 @@ void CDeviceEngine::RunRetransmissionPass() {
         if (command.type == kMsgDeviceInfo) unanswered.push_back(command.mac);
       });
   // Sent after the pass, which holds the pending list the sends add to.
-  for (const std::string& mac : unanswered) AskForReports(report_requests_.Done(mac));
+  for (const std::string& mac : unanswered) AskForReports(report_requests_.Done(mac, now));
   memory_return_.Settle();
 }
 

@@ -2,17 +2,20 @@
 
 CReportRequests::CReportRequests(std::size_t window) : window_(window) {}
 
-bool CReportRequests::Want(const DeviceAddress& device) {
+bool CReportRequests::Want(const DeviceAddress& device, CEngineClock::Duration now) {
   std::lock_guard lock(mutex_);
   // Asked already and announcing again: asked again, as any announcement of
   // a device not yet reported is answered.
-  if (asked_.contains(device.mac)) return true;
+  if (auto asked = asked_.find(device.mac); asked != asked_.end()) {
+    asked->second = now;
+    return true;
+  }
   if (auto found = waiting_.find(device.mac); found != waiting_.end()) {
     found->second = device.ip;
     return false;
   }
   if (asked_.size() < window_) {
-    asked_.insert(device.mac);
+    asked_.emplace(device.mac, now);
     return true;
   }
   waiting_.emplace(device.mac, device.ip);
@@ -20,13 +23,20 @@ bool CReportRequests::Want(const DeviceAddress& device) {
   return false;
 }
 
-std::vector<DeviceAddress> CReportRequests::Done(const std::string& mac) {
+std::vector<DeviceAddress> CReportRequests::Done(const std::string& mac,
+                                                 CEngineClock::Duration now) {
   std::lock_guard lock(mutex_);
   asked_.erase(mac);
-  return ReleaseLocked();
+  return ReleaseLocked(now);
 }
 
-std::vector<DeviceAddress> CReportRequests::ReleaseLocked() {
+bool CReportRequests::AskedAfter(const std::string& mac, CEngineClock::Duration since) const {
+  std::lock_guard lock(mutex_);
+  const auto asked = asked_.find(mac);
+  return asked != asked_.end() && asked->second > since;
+}
+
+std::vector<DeviceAddress> CReportRequests::ReleaseLocked(CEngineClock::Duration now) {
   std::vector<DeviceAddress> released;
   while (asked_.size() < window_ && !order_.empty()) {
     const std::string mac = std::move(order_.front());
@@ -34,7 +44,7 @@ std::vector<DeviceAddress> CReportRequests::ReleaseLocked() {
     const auto found = waiting_.find(mac);
     if (found == waiting_.end()) continue;
     released.push_back({found->second, mac});
-    asked_.insert(mac);
+    asked_.emplace(mac, now);
     waiting_.erase(found);
   }
   return released;

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "protocol/device_entry.h"
+#include "protocol/engine_clock.h"
 
 // Some tenths of a second of the store's work, and fewer reports than the
 // reply socket's buffer holds.
@@ -32,12 +32,17 @@ class CReportRequests {
  public:
   explicit CReportRequests(std::size_t window = kDefaultReportWindow);
 
-  // A device's report is wanted. True: ask for it now. False: it waits (one
-  // place per device, at the address it last announced from).
-  bool Want(const DeviceAddress& device);
+  // A device's report is wanted at `now`. True: ask for it now. False: it
+  // waits (one place per device, at the address it last announced from).
+  bool Want(const DeviceAddress& device, CEngineClock::Duration now);
   // The request to `mac` ended: its report came, it ran out of retries or it
   // could not be sent. Returns the waiting devices to ask now.
-  std::vector<DeviceAddress> Done(const std::string& mac);
+  std::vector<DeviceAddress> Done(const std::string& mac, CEngineClock::Duration now);
+  // Whether the request to `mac` went out after `since`. The retransmission
+  // pass, which comes at a fixed beat, skips such a request: while the window
+  // is full every request in it has just been sent, and resending them all
+  // at each beat would have every device answer twice.
+  bool AskedAfter(const std::string& mac, CEngineClock::Duration since) const;
   // Forgets the waiting devices (the online list dropped them); requests
   // already sent keep their places until they end.
   void DropWaiting();
@@ -46,11 +51,12 @@ class CReportRequests {
   std::size_t Waiting() const;
 
  private:
-  std::vector<DeviceAddress> ReleaseLocked();
+  std::vector<DeviceAddress> ReleaseLocked(CEngineClock::Duration now);
 
   mutable std::mutex mutex_;
   std::size_t window_;
-  std::unordered_set<std::string> asked_;                 // MACs whose request is out
+  // MACs whose request is out, with the time it went out.
+  std::unordered_map<std::string, CEngineClock::Duration> asked_;
   std::deque<std::string> order_;                         // waiting MACs, oldest first
   std::unordered_map<std::string, std::string> waiting_;  // MAC -> IP text
 };
