@@ -1,9 +1,11 @@
 // Device engine figures, each the median of several runs:
 //   engine_stop_ms            Stop of a started engine on real loopback sockets
 //                             (target: under 100 ms)
-//   engine_ingest_devices_per_s  announcement and full report handled and
-//                             stored, per device, through the real store
+//   engine_ingest_N_devices_per_cpu_s  announcements and full reports
+//                             handled and stored through the real store, per
+//                             CPU second, for 10,000 and 50,000 devices
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,12 @@ using Clock = std::chrono::steady_clock;
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double StopMilliseconds(CSqlManagement& store) {
@@ -63,13 +71,14 @@ double IngestRate(int devices) {
     datagrams.emplace_back(Announcement(MacText(mac)), Report(MacText(mac), IpText(ip)));
     senders.push_back(Address(IpText(ip)));
   }
-  const auto start = Clock::now();
+  // CPU time: on a machine shared with builds, wall time says more about the
+  // others than about the engine.
+  const double start = CpuSeconds();
   for (int i = 0; i < devices; ++i) {
     engine.ProcessDatagram(EngineSocket::kAnnounce, datagrams[i].first, senders[i]);
     engine.ProcessDatagram(EngineSocket::kReply, datagrams[i].second, senders[i]);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return devices / seconds;
+  return devices / (CpuSeconds() - start);
 }
 
 }  // namespace
@@ -81,9 +90,11 @@ int main() {
   stops.reserve(15);
   for (int run = 0; run < 15; ++run) stops.push_back(StopMilliseconds(store));
   std::printf("engine_stop_ms %.3f\n", Median(stops));
-  std::vector<double> rates;
-  rates.reserve(3);
-  for (int run = 0; run < 3; ++run) rates.push_back(IngestRate(10000));
-  std::printf("engine_ingest_devices_per_s %.0f\n", Median(rates));
+  for (const int devices : {10000, 50000}) {
+    std::vector<double> rates;
+    rates.reserve(3);
+    for (int run = 0; run < 3; ++run) rates.push_back(IngestRate(devices));
+    std::printf("engine_ingest_%d_devices_per_cpu_s %.0f\n", devices, Median(rates));
+  }
   return 0;
 }

@@ -6,6 +6,8 @@
 // search of 100 devices, and the CPU of the idle engine with 1,000 devices
 // sending keepalives. Prints one "name value unit" line per figure (medians).
 // Needs root for the namespaces; says so and exits 0 otherwise.
+//
+//   bench_search [search|spread|50k|50k-once|flood|idle]   (default: all)
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -149,13 +151,34 @@ std::size_t StoredRows(CSqlManagement& store) {
   return static_cast<std::size_t>(count);
 }
 
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec * 1e-6;
+}
+
 // Seconds from SearchDevices until `count` rows are stored, or -1.
 double TimeSearch(EngineRun& run, std::size_t count, Clock::duration timeout) {
   const auto start = Clock::now();
   run.engine->SearchDevices();
   // The counter is cheap to poll; the rows are counted once it says enough,
   // and then every 10 ms, since repeated reports also count.
+  // BENCH_PROGRESS=1 prints the engine's counters every half second: where
+  // a slow search spends its time. Only counters: copying the lists would
+  // hold them from the workers.
+  const bool progress = std::getenv("BENCH_PROGRESS") != nullptr;
+  auto printed = start;
   while (Clock::now() - start < timeout) {
+    if (progress && Clock::now() - printed > 500ms) {
+      printed = Clock::now();
+      const EngineCounters c = run.engine->Counters();
+      std::fprintf(stderr,
+                   "progress %.1f s: %zu reports stored; received %zu/%zu/%zu, queue drops "
+                   "%zu/%zu/%zu; process CPU %.2f s\n",
+                   Seconds(printed - start), c.reports_stored, c.received[0], c.received[1],
+                   c.received[2], c.dropped[0], c.dropped[1], c.dropped[2], CpuSeconds());
+    }
     if (run.engine->Counters().reports_stored >= count) {
       if (StoredRows(*run.store) >= count) return Seconds(Clock::now() - start);
       std::this_thread::sleep_for(9ms);
@@ -180,11 +203,13 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
   }
   const auto timeout = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(std::max(10.0, 10 * limitSeconds + spreadMs / 1000.0)));
-  std::vector<double> times, rss;
+  std::vector<double> times, rss, cpu;
   int failures = 0;
   for (int r = 0; r < runs; ++r) {
     EngineRun run = StartEngine(folder);
+    const double cpuBefore = CpuSeconds();
     const double t = TimeSearch(run, devices, timeout);
+    cpu.push_back(CpuSeconds() - cpuBefore);
     // With every device online, whether or not each row was stored in time.
     rss.push_back(ResidentKilobytes() / 1024.0);
     if (t < 0) {
@@ -211,6 +236,9 @@ void BenchSearch(const TestNetwork& network, const std::filesystem::path& folder
   Print((n + "_ratio_to_floor").c_str(), median / floor, "x");
   Print((n + "_runs_complete").c_str(), static_cast<double>(runs - failures), "runs");
   if (!rss.empty()) Print((n + "_engine_rss_MB").c_str(), Median(rss), "MB");
+  // The engine's work whatever else the machine runs (the bench's own polling
+  // included): wall time on a loaded machine waits for the others.
+  Print((n + "_process_cpu_s").c_str(), Median(cpu), "s");
 }
 
 // Sends a million datagrams from the device namespace into the three ports:
@@ -321,13 +349,6 @@ void BenchFlood(const TestNetwork& network, const std::filesystem::path& folder)
   run.engine->Stop();
 }
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-         usage.ru_stime.tv_usec * 1e-6;
-}
-
 void BenchIdleCpu(const TestNetwork& network, const std::filesystem::path& folder) {
   DevsimProcess devsim;
   std::string error;
@@ -365,7 +386,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("HOSTNICS_INCLUDE", network.Include().c_str(), 1);
-  const auto folder = std::filesystem::temp_directory_path() / "bench_search";
+  // Of this run alone: runs from other build trees at the same time must not
+  // remove each other's database.
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("bench_search." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
 
   const double rate = MeasureSenderRate(network);
@@ -379,6 +403,7 @@ int main(int argc, char** argv) {
   }
   if (only == "spread") BenchSearch(network, folder, 10000, 1, rate, 3.0, 1000);
   if (only.empty() || only == "50k") BenchSearch(network, folder, 50000, 3, rate, 5.0, 1000);
+  if (only == "50k-once") BenchSearch(network, folder, 50000, 1, rate, 5.0, 1000);
   if (only.empty() || only == "flood") BenchFlood(network, folder);
   if (only.empty() || only == "idle") BenchIdleCpu(network, folder);
   std::filesystem::remove_all(folder);

@@ -68,6 +68,8 @@ struct SimDevice {
   bool found = false;
   sockaddr_in manager{};  // the program's address that found the device
   SimClock::time_point nextKeepalive{};
+  // The time of its entry in the simulator's keepalive schedule; max: none.
+  SimClock::time_point keepaliveQueuedAt = SimClock::time_point::max();
 
   // Commands received, by message type (for the tests and the log).
   std::array<uint32_t, kSimMessageTypes> received{};

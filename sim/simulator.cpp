@@ -140,7 +140,9 @@ void Simulator::OnCommand(std::span<const uint8_t> datagram, const sockaddr_in& 
       std::min<std::size_t>(GetU16(datagram.data() + 14), datagram.size() - kDatagramHeaderSize);
   DeviceRequest request{type, datagram.subspan(kDatagramHeaderSize, length), from, now};
   HandlerContext context{outbox_, UpTime(*device, now), options_.keepalivePeriod, this, refuse};
-  if (!handlers_.Handle(*device, request, context)) return;
+  const bool handled = handlers_.Handle(*device, request, context);
+  ScheduleKeepalive(*device);
+  if (!handled) return;
   if (type == kMsgDeviceInfo) ++stats_.reports;
   if (type == kMsgRelease) ++stats_.releases;
 }
@@ -193,6 +195,7 @@ void Simulator::SetStationLinks(const SimDevice& accessPoint, bool up) {
       continue;
     }
     station.linkDown = !up;
+    ScheduleKeepalive(station);
     // A transfer over the lost link fails, and the device cannot say so.
     if (!up && station.upgrade == UpgradeState::kFetching) {
       if (fetcher_) fetcher_->Cancel(IndexOf(station));
@@ -282,18 +285,34 @@ void Simulator::Tick(SimClock::time_point now) {
     }
   }
   if (options_.keepalivePeriod <= SimClock::duration::zero()) return;
-  // Walking every device costs; a keepalive 10 ms late is no matter.
-  if (now < nextKeepaliveScan_) return;
-  nextKeepaliveScan_ = now + kKeepaliveResolution;
-  for (SimDevice& device : devices_) {
-    if (!device.found || Quiet(device) || device.nextKeepalive > now) continue;
-    const auto payload = BuildKeepalivePayload(device, UpTime(device, now));
-    outbox_.Send(DeviceIp(device), ReplyAddress(device.manager, kKeepalivePort),
-                 BuildDeviceDatagram(device, kMsgKeepalive, payload));
-    ++stats_.keepalives;
-    device.nextKeepalive += options_.keepalivePeriod;
-    // A device held up for more than a period sends one keepalive, not a burst.
-    if (device.nextKeepalive <= now) device.nextKeepalive = now + options_.keepalivePeriod;
+  SendDueKeepalives(now);
+}
+
+void Simulator::ScheduleKeepalive(SimDevice& device) {
+  if (!device.found || device.keepaliveQueuedAt <= device.nextKeepalive) return;
+  // An entry queued for later than this stays behind, stale.
+  device.keepaliveQueuedAt = device.nextKeepalive;
+  keepalives_.push({device.nextKeepalive, IndexOf(device)});
+}
+
+void Simulator::SendDueKeepalives(SimClock::time_point now) {
+  while (!keepalives_.empty() && keepalives_.top().at <= now) {
+    const KeepaliveDue due = keepalives_.top();
+    keepalives_.pop();
+    SimDevice& device = devices_[due.device];
+    if (due.at != device.keepaliveQueuedAt) continue;
+    device.keepaliveQueuedAt = SimClock::time_point::max();
+    if (!device.found || Quiet(device)) continue;
+    if (device.nextKeepalive <= now) {
+      const auto payload = BuildKeepalivePayload(device, UpTime(device, now));
+      outbox_.Send(DeviceIp(device), ReplyAddress(device.manager, kKeepalivePort),
+                   BuildDeviceDatagram(device, kMsgKeepalive, payload));
+      ++stats_.keepalives;
+      device.nextKeepalive += options_.keepalivePeriod;
+      // A device held up for more than a period sends one keepalive, not a burst.
+      if (device.nextKeepalive <= now) device.nextKeepalive = now + options_.keepalivePeriod;
+    }
+    ScheduleKeepalive(device);
   }
 }
 
@@ -379,7 +398,10 @@ std::string Simulator::Control(const std::string& line, bool& quit) {
     return "ok";
   }
   if (command == "silent" || command == "speak") {
-    for (SimDevice* device : targets) device->silent = command == "silent";
+    for (SimDevice* device : targets) {
+      device->silent = command == "silent";
+      ScheduleKeepalive(*device);
+    }
   } else if (command == "short") {
     for (SimDevice* device : targets) device->shortAnnouncement = value != "0";
   } else if (command == "move" || command == "claim") {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <queue>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -117,6 +118,10 @@ class Simulator final : private DeviceActions {
   // Cuts or restores the link of every station bridged to the access point.
   void SetStationLinks(const SimDevice& accessPoint, bool up);
   void FinishUpgrade(SimDevice& device);
+  // Puts a found device into the keepalive schedule at its next keepalive,
+  // unless it is queued for that time or earlier already.
+  void ScheduleKeepalive(SimDevice& device);
+  void SendDueKeepalives(SimClock::time_point now);
 
   // DeviceActions
   void Restart(SimDevice& device, bool factoryReset) override;
@@ -147,8 +152,16 @@ class Simulator final : private DeviceActions {
   std::multimap<SimClock::time_point, DeviceTimer> timers_;
   FirmwareFetcher* fetcher_;
   SimClock::time_point now_{};  // time of the event being handled
-  static constexpr SimClock::duration kKeepaliveResolution = std::chrono::milliseconds(10);
   // From a restart's start to its stations losing their link.
   static constexpr SimClock::duration kRadioDownDelay = std::chrono::seconds(1);
-  SimClock::time_point nextKeepaliveScan_{};
+  // Found devices by the time of their next keepalive, earliest first, so
+  // that a tick touches only the devices that are due: walking 50,000
+  // devices every few milliseconds took most of a core. An entry found
+  // quiet is dropped; the device is queued again when it speaks.
+  struct KeepaliveDue {
+    SimClock::time_point at;
+    std::size_t device;
+    bool operator>(const KeepaliveDue& other) const { return at > other.at; }
+  };
+  std::priority_queue<KeepaliveDue, std::vector<KeepaliveDue>, std::greater<>> keepalives_;
 };

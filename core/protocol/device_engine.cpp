@@ -101,7 +101,8 @@ CDeviceEngine::CDeviceEngine(CSqlManagement& store, EngineOptions options)
       clock_(std::move(options.clock)),
       adapters_(std::move(options.adapters)),
       ageing_period_(options.ageing_period),
-      online_(options.online_capacity) {
+      online_(options.online_capacity),
+      report_requests_(options.report_window) {
   if (!transport_) transport_ = std::make_unique<CUdpDatagramTransport>();
   if (!clock_) clock_ = std::make_shared<CSteadyClock>();
   if (!adapters_) adapters_ = std::make_unique<CHostNicsLibrary>();
@@ -198,6 +199,7 @@ void CDeviceEngine::StopLocked() {
   adapters_->Unload();
   online_.Clear();
   pending_.Clear();
+  report_requests_.Clear();
   addresses_.Clear();
   for (auto& receiver : receivers_) receiver->queue.Reset();
   running_ = false;
@@ -285,8 +287,19 @@ void CDeviceEngine::OnAnnouncement(const QueueRecord& record) {
     LogEvent("announced: " + answer->device.mac + " (" + answer->device.ip + ")");
   }
   SendToDevice(answer->device.ip, kMsgDiscover, {}, answer->device.mac, false);
-  if (answer->request_report) {
-    SendToDevice(answer->device.ip, kMsgDeviceInfo, {}, answer->device.mac, true);
+  if (answer->request_report && report_requests_.Want(answer->device, clock_->Now())) {
+    AskForReports({answer->device});
+  }
+}
+
+void CDeviceEngine::AskForReports(std::vector<DeviceAddress> devices) {
+  while (!devices.empty()) {
+    const DeviceAddress device = std::move(devices.back());
+    devices.pop_back();
+    if (SendToDevice(device.ip, kMsgDeviceInfo, {}, device.mac, true)) continue;
+    for (DeviceAddress& next : report_requests_.Done(device.mac, clock_->Now())) {
+      devices.push_back(std::move(next));
+    }
   }
 }
 
@@ -329,6 +342,9 @@ void CDeviceEngine::Dispatch(const QueueRecord& record) {
         Send(acknowledged->ip, kMsgDeviceInfo, {}, acknowledged->mac, true, true);
       }
       break;
+  }
+  if (acknowledged && acknowledged->type == kMsgDeviceInfo) {
+    AskForReports(report_requests_.Done(acknowledged->mac, clock_->Now()));
   }
 }
 
@@ -475,7 +491,10 @@ void CDeviceEngine::ReleaseAnnounced() {
   }
 }
 
-void CDeviceEngine::DropAnnounced() { online_.DropAnnounced(); }
+void CDeviceEngine::DropAnnounced() {
+  online_.DropAnnounced();
+  report_requests_.DropWaiting();
+}
 
 void CDeviceEngine::RequestFreshReports() { online_.MarkReportsDue(); }
 
@@ -530,20 +549,31 @@ void CDeviceEngine::RunAgeingPass() {
 
 void CDeviceEngine::RunRetransmissionPass() {
   std::size_t expired = 0;
+  std::vector<std::string> unanswered;  // report requests out of retries
+  const CEngineClock::Duration now = clock_->Now();
+  const CEngineClock::Duration lastPass = now - CEngineClock::Duration(retransmission_interval_);
   pending_.Pass(
-      [this](const PendingCommand& command) {
+      [&](const PendingCommand& command) {
+        // A paced report request sent since the last pass has had less than
+        // an interval for its answer; it loses the retry all the same.
+        if (command.type == kMsgDeviceInfo && report_requests_.AskedAfter(command.mac, lastPass)) {
+          return;
+        }
         if (LogEventsWanted())
           LogEvent("resending: " + CommandText(command.type, command.mac, command.ip));
         SendToDevice(command.ip, command.type, command.payload, command.mac, false);
       },
-      [&expired](const PendingCommand& command) {
+      [&expired, &unanswered](const PendingCommand& command) {
         ++expired;
         if (LogEventsWanted()) {
           LogEvent("no answer: " + CommandText(command.type, command.mac, command.ip));
         }
+        if (command.type == kMsgDeviceInfo) unanswered.push_back(command.mac);
       });
-  memory_return_.NoteRelease(expired, clock_->Now());
-  memory_return_.Settle(clock_->Now());
+  memory_return_.NoteRelease(expired, now);
+  // Sent after the pass, which holds the pending list the sends add to.
+  for (const std::string& mac : unanswered) AskForReports(report_requests_.Done(mac, now));
+  memory_return_.Settle(now);
 }
 
 void CDeviceEngine::NoteStoreResult(const Status& result, std::string_view what,

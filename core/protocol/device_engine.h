@@ -61,6 +61,7 @@
 #include "protocol/online_list.h"
 #include "protocol/pending_list.h"
 #include "protocol/receive_queue.h"
+#include "protocol/report_requests.h"
 #include "util/log.h"
 #include "util/status.h"
 
@@ -79,6 +80,7 @@ struct EngineOptions {
   CEngineClock::Duration ageing_period{10000};
   std::size_t queue_capacity = kDefaultQueueCapacity;    // records per receive queue
   std::size_t online_capacity = kDefaultOnlineCapacity;  // devices in the online list
+  std::size_t report_window = kDefaultReportWindow;      // report requests out at once
 };
 
 // Per receiving socket (announcement, keepalive, reply, in that order).
@@ -209,6 +211,9 @@ class CDeviceEngine {
   void NoteStoreResult(const Status& result, std::string_view what, const std::string& mac);
   bool Send(const std::string& ip, uint16_t type, std::span<const uint8_t> payload,
             const std::string& mac, bool retransmit, bool keepsStatus);
+  // Asks the devices for their reports; each request that cannot go out
+  // gives its place to the next device waiting.
+  void AskForReports(std::vector<DeviceAddress> devices);
 
   CSqlManagement& store_;
   std::unique_ptr<CDatagramTransport> transport_;
@@ -218,6 +223,7 @@ class CDeviceEngine {
 
   COnlineList online_;
   CPendingList pending_;
+  CReportRequests report_requests_;
   CMemoryReturn memory_return_;
   CAwaitedSurveys surveys_;
   CAdapterAddressList addresses_;

@@ -162,6 +162,18 @@ std::string ColumnAreaText(const ap_info_stu& device, const DeviceColumn& column
                   *Bytes(device, column.offset + column.width));
 }
 
+// The row's values live as long as the statement's use: a report's thirty
+// texts are not copied once more on every write.
+bool BindValue(SqliteStatement& statement, int index, int64_t value) {
+  return statement.Bind(index, value);
+}
+bool BindValue(SqliteStatement& statement, int index, double value) {
+  return statement.Bind(index, value);
+}
+bool BindValue(SqliteStatement& statement, int index, const std::string& value) {
+  return statement.BindUncopied(index, value);
+}
+
 }  // namespace
 
 std::span<const DeviceColumn> DeviceColumns() { return kColumns; }
@@ -231,7 +243,8 @@ DeviceRow::DeviceRow(const ap_info_stu& device, int status) {
 bool DeviceRow::BindTo(SqliteStatement& statement, int first) const {
   int index = first;
   for (const auto& value : values_) {
-    const bool bound = std::visit([&](const auto& v) { return statement.Bind(index, v); }, value);
+    const bool bound =
+        std::visit([&](const auto& v) { return BindValue(statement, index, v); }, value);
     if (!bound) return false;
     ++index;
   }
@@ -259,8 +272,8 @@ bool DeviceRow::BindColumns(SqliteStatement& statement, const std::vector<std::s
                             int first) const {
   int index = first;
   for (std::size_t column : columns) {
-    const bool bound =
-        std::visit([&](const auto& v) { return statement.Bind(index, v); }, values_.at(column));
+    const bool bound = std::visit([&](const auto& v) { return BindValue(statement, index, v); },
+                                  values_.at(column));
     if (!bound) return false;
     ++index;
   }

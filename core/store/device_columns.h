@@ -61,7 +61,8 @@ DeviceColumnValue ColumnValue(const DeviceColumn& column, const ap_info_stu& dev
 class DeviceRow {
  public:
   DeviceRow(const ap_info_stu& device, int status);
-  // Binds the values to parameters first .. first + count - 1.
+  // Binds the values to parameters first .. first + count - 1. Texts are
+  // bound without a copy: the statement must be reset before the row ends.
   bool BindTo(SqliteStatement& statement, int first = 1) const;
   // Indexes (into DeviceColumns()) of the values that differ from a row
   // selected with DeviceColumnList(false), read from result column 0 on.

@@ -32,6 +32,12 @@ bool SqliteStatement::BindPointer(int index, void* pointer, const char* type) {
   return sqlite3_bind_pointer(statement_, index, pointer, type, nullptr) == SQLITE_OK;
 }
 
+bool SqliteStatement::BindUncopied(int index, std::string_view text) {
+  const char* bytes = text.empty() ? "" : text.data();
+  return sqlite3_bind_text64(statement_, index, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8) ==
+         SQLITE_OK;
+}
+
 SqliteStatement::StepResult SqliteStatement::Step() {
   switch (sqlite3_step(statement_)) {
     case SQLITE_ROW:

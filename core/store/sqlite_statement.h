@@ -29,6 +29,9 @@ class SqliteStatement {
   // A pointer only a function of ours reads back, by the same type name (a
   // string that lives as long as the program).
   bool BindPointer(int index, void* pointer, const char* type);
+  // Binds the text without a copy: it must stay as it is until the statement
+  // is reset (a Lease of SqliteDatabase resets it when it ends).
+  bool BindUncopied(int index, std::string_view text);
 
   StepResult Step();
   // Runs a statement that returns no rows to its end.

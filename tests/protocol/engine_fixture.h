@@ -13,7 +13,8 @@ class EngineFixture {
  public:
   explicit EngineFixture(std::vector<CFakeAdapterSource::Adapter> adapters =
                              {{"eth0", {{"10.77.0.1", "255.255.0.0"}}}},
-                         std::size_t queueCapacity = kDefaultQueueCapacity)
+                         std::size_t queueCapacity = kDefaultQueueCapacity,
+                         std::size_t reportWindow = kDefaultReportWindow)
       : clock(std::make_shared<CManualClock>()), store(dir.path() / "data.db") {
     auto transportOwned = std::make_unique<CFakeTransport>(clock);
     auto adaptersOwned = std::make_unique<CFakeAdapterSource>(std::move(adapters));
@@ -24,6 +25,7 @@ class EngineFixture {
     options.clock = clock;
     options.adapters = std::move(adaptersOwned);
     options.queue_capacity = queueCapacity;
+    options.report_window = reportWindow;
     engine = std::make_unique<CDeviceEngine>(store, std::move(options));
     engine->RefreshAdapters();
   }

@@ -110,6 +110,52 @@ TEST(EngineReport, AcceptedReportIsStoredAndAcknowledgesTheRequest) {
   EXPECT_EQ(f.engine->Counters().reports_stored, 1u);
 }
 
+// The report requests asked of each device so far, in the order sent.
+std::vector<std::string> ReportRequests(const CFakeTransport& transport) {
+  std::vector<std::string> macs;
+  for (const SentDatagram& datagram : transport.Sent()) {
+    if (datagram.Header().type == kMsgDeviceInfo) macs.push_back(datagram.Mac());
+  }
+  return macs;
+}
+
+// With two report requests allowed out at once, further announced devices
+// wait, each in one place however often it announces, and are asked in turn
+// as a report comes in or a request runs out of retries. A request sent since
+// the last retransmission pass is not resent at the next.
+TEST(EngineReport, RequestsBeyondTheWindowWaitForAReportOrAnExpiry) {
+  EngineFixture f({{"eth0", {{"10.77.0.1", "255.255.0.0"}}}}, kDefaultQueueCapacity, 2);
+  const std::string kMacC = "00:11:22:33:44:0c", kMacD = "00:11:22:33:44:0d";
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacA), "10.77.1.1");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacB), "10.77.1.2");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacD), "10.77.1.4");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB}));
+  EXPECT_EQ(SentTypes(*f.transport).size(), 7u);  // every announcement is answered
+
+  f.clock->Advance(std::chrono::milliseconds(1000));
+  f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1");
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB, kMacC}));
+
+  // B and C stay silent: C, a second old at the first pass, is resent from
+  // the second on; after three passes each both give their places up.
+  const auto pass = [&f] {
+    f.clock->Advance(std::chrono::milliseconds(1000));
+    f.engine->RunRetransmissionPass();
+    f.clock->Advance(std::chrono::milliseconds(1000));
+  };
+  pass();
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB, kMacC, kMacB}));
+  pass();
+  pass();
+  EXPECT_EQ(ReportRequests(*f.transport).size(), 8u);
+  pass();
+  EXPECT_EQ(ReportRequests(*f.transport).back(), kMacD);
+  EXPECT_EQ(ReportRequests(*f.transport).size(), 9u);
+  EXPECT_EQ(f.engine->PendingCommands().size(), 1u);
+}
+
 TEST(EngineReport, ReportWithoutEntryOrForAnotherDevicesAddressIsIgnored) {
   EngineFixture f;
   EXPECT_TRUE(f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1"));

@@ -149,6 +149,23 @@ TEST_F(SimulatorTest, DiscoverAnswerAloneMakesTheDeviceFound) {
   EXPECT_EQ(outbox.sent[0].type, kMsgKeepalive);
 }
 
+// A device that falls silent leaves the keepalive schedule; once it speaks
+// again its overdue keepalive goes out at the next tick, then one a period.
+TEST_F(SimulatorTest, KeepalivesStopWhileSilentAndResumeWhenSpeaking) {
+  Send(kMsgDiscover, 0, start);
+  EXPECT_EQ(Ask("silent " + MacAddressText(Mac(0))), "ok");
+  sim->Tick(start + 25s);
+  EXPECT_TRUE(outbox.sent.empty());
+  EXPECT_EQ(Ask("speak " + MacAddressText(Mac(0))), "ok");
+  sim->Tick(start + 26s);
+  ASSERT_EQ(outbox.sent.size(), 1u);
+  EXPECT_EQ(outbox.sent[0].type, kMsgKeepalive);
+  sim->Tick(start + 35s);
+  EXPECT_EQ(outbox.sent.size(), 1u);
+  sim->Tick(start + 36s);
+  EXPECT_EQ(outbox.sent.size(), 2u);
+}
+
 TEST_F(SimulatorTest, SilentDevicesAndUnknownTargetsGetNoAnswer) {
   EXPECT_EQ(Ask("silent " + MacAddressText(Mac(0))), "ok");
   sim->OnSearch(Peer("10.77.0.1", 9786), start);
