@@ -15,7 +15,7 @@
 // HasBridgedStations) read a failure as 0 or false and log its reason.
 //
 // Every statement binds its values. Writes are visible to every operation at
-// once; they reach the file in grouped transactions (at most about a second
+// once; they reach the file in grouped transactions (at most about 50 ms
 // apart while writes go on), since nothing else reads the scratch file.
 
 #include <chrono>
@@ -36,7 +36,7 @@ class CSqlManagement {
   static std::filesystem::path DefaultDatabasePath();
 
   // Time since an arbitrary start (only differences count), by which grouped
-  // writes are committed once they are a second old; the steady clock when empty.
+  // writes are committed once they are 50 ms old; the steady clock when empty.
   using StoreClock = std::function<std::chrono::milliseconds()>;
 
   // Deletes any file at the path, creates the schema and opens the database.

@@ -87,10 +87,7 @@ class SqliteDatabase {
   // disk is full"); says so when the connection is closed.
   std::string LastError() const;
 
-  // A second of a thousand devices' keepalives, or of a search, dirties each
-  // page of the table and its indexes many times over: committed once, each
-  // is written once.
-  static constexpr std::chrono::milliseconds kCommitInterval{1000};
+  static constexpr std::chrono::milliseconds kCommitInterval{50};
   static constexpr std::size_t kMaxCachedStatements = 256;
   // Opens the write transaction unless one is open.
   Status BeginWrite();
