@@ -11,14 +11,18 @@ bool CReportRequests::Want(const DeviceAddress& device, CEngineClock::Duration n
     return true;
   }
   if (auto found = waiting_.find(device.mac); found != waiting_.end()) {
-    found->second = device.ip;
+    found->second.ip = device.ip;
+    if (!found->second.heardAgain) {
+      found->second.heardAgain = true;
+      heardAgain_.push_back(device.mac);
+    }
     return false;
   }
   if (asked_.size() < window_) {
     asked_.emplace(device.mac, now);
     return true;
   }
-  waiting_.emplace(device.mac, device.ip);
+  waiting_.emplace(device.mac, WaitingDevice{device.ip});
   order_.push_back(device.mac);
   return false;
 }
@@ -38,12 +42,13 @@ bool CReportRequests::AskedAfter(const std::string& mac, CEngineClock::Duration 
 
 std::vector<DeviceAddress> CReportRequests::ReleaseLocked(CEngineClock::Duration now) {
   std::vector<DeviceAddress> released;
-  while (asked_.size() < window_ && !order_.empty()) {
-    const std::string mac = std::move(order_.front());
-    order_.pop_front();
+  while (asked_.size() < window_ && (!heardAgain_.empty() || !order_.empty())) {
+    std::deque<std::string>& queue = heardAgain_.empty() ? order_ : heardAgain_;
+    const std::string mac = std::move(queue.front());
+    queue.pop_front();
     const auto found = waiting_.find(mac);
     if (found == waiting_.end()) continue;
-    released.push_back({found->second, mac});
+    released.push_back({found->second.ip, mac});
     asked_.emplace(mac, now);
     waiting_.erase(found);
   }
@@ -52,6 +57,7 @@ std::vector<DeviceAddress> CReportRequests::ReleaseLocked(CEngineClock::Duration
 
 void CReportRequests::DropWaiting() {
   std::lock_guard lock(mutex_);
+  heardAgain_.clear();
   order_.clear();
   waiting_.clear();
 }
@@ -59,6 +65,7 @@ void CReportRequests::DropWaiting() {
 void CReportRequests::Clear() {
   std::lock_guard lock(mutex_);
   asked_.clear();
+  heardAgain_.clear();
   order_.clear();
   waiting_.clear();
 }

@@ -33,7 +33,10 @@ class CReportRequests {
   explicit CReportRequests(std::size_t window = kDefaultReportWindow);
 
   // A device's report is wanted at `now`. True: ask for it now. False: it
-  // waits (one place per device, at the address it last announced from).
+  // waits (one place per device, at the address it last announced from). A
+  // device that announces itself again while it waits moves ahead of those
+  // heard from once: a flood of made-up MACs announces each of them once,
+  // and must not keep the real devices waiting behind it.
   bool Want(const DeviceAddress& device, CEngineClock::Duration now);
   // The request to `mac` ended: its report came, it ran out of retries or it
   // could not be sent. Returns the waiting devices to ask now.
@@ -57,6 +60,13 @@ class CReportRequests {
   std::size_t window_;
   // MACs whose request is out, with the time it went out.
   std::unordered_map<std::string, CEngineClock::Duration> asked_;
-  std::deque<std::string> order_;                         // waiting MACs, oldest first
-  std::unordered_map<std::string, std::string> waiting_;  // MAC -> IP text
+  struct WaitingDevice {
+    std::string ip;
+    bool heardAgain = false;
+  };
+  // Waiting MACs, oldest first: those heard from again, then the others. A
+  // MAC may stand in both; it is asked at the first and skipped at the other.
+  std::deque<std::string> heardAgain_;
+  std::deque<std::string> order_;
+  std::unordered_map<std::string, WaitingDevice> waiting_;
 };

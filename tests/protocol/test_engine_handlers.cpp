@@ -156,6 +156,28 @@ TEST(EngineReport, RequestsBeyondTheWindowWaitForAReportOrAnExpiry) {
   EXPECT_EQ(f.engine->PendingCommands().size(), 1u);
 }
 
+// A flood of made-up MACs announces each once; a real device answers every
+// discovery. One heard from again goes ahead of those heard from once.
+TEST(EngineReport, AWaitingDeviceHeardFromAgainIsAskedFirst) {
+  EngineFixture f({{"eth0", {{"10.77.0.1", "255.255.0.0"}}}}, kDefaultQueueCapacity, 2);
+  const std::string kMacC = "00:11:22:33:44:0c", kMacD = "00:11:22:33:44:0d",
+                    kMacE = "00:11:22:33:44:0e";
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacA), "10.77.1.1");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacB), "10.77.1.2");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacC), "10.77.1.3");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacD), "10.77.1.4");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacE), "10.77.1.5");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacE), "10.77.1.5");
+  f.Feed(EngineSocket::kAnnounce, Announcement(kMacE), "10.77.1.5");
+  EXPECT_EQ(ReportRequests(*f.transport), (std::vector<std::string>{kMacA, kMacB}));
+
+  f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1");
+  f.Feed(EngineSocket::kReply, Report(kMacB, "10.77.1.2"), "10.77.1.2");
+  f.Feed(EngineSocket::kReply, Report(kMacE, "10.77.1.5"), "10.77.1.5");
+  EXPECT_EQ(ReportRequests(*f.transport),
+            (std::vector<std::string>{kMacA, kMacB, kMacE, kMacC, kMacD}));
+}
+
 TEST(EngineReport, ReportWithoutEntryOrForAnotherDevicesAddressIsIgnored) {
   EngineFixture f;
   EXPECT_TRUE(f.Feed(EngineSocket::kReply, Report(kMacA, "10.77.1.1"), "10.77.1.1"));
