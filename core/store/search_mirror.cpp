@@ -81,6 +81,7 @@ Status SearchMirror::ReadAll(SqliteDatabase& database) {
   }
   FoldAsciiLetters(texts_.data(), texts_.size());
   SortById();
+  LayOutTextsById();
   return {};
 }
 
@@ -110,6 +111,17 @@ void SearchMirror::SortById() {
   for (const Entry& entry : placed) {
     if (entry.offset != kNoRow) entries_[kept++] = entry;
   }
+}
+
+void SearchMirror::LayOutTextsById() {
+  std::string laidOut;
+  laidOut.reserve(texts_.size());
+  for (Entry& entry : entries_) {
+    const std::size_t offset = laidOut.size();
+    laidOut.append(texts_, entry.offset, entry.length);
+    entry.offset = offset;
+  }
+  texts_.swap(laidOut);
 }
 
 Status SearchMirror::ReadChanged(SqliteDatabase& database) {

@@ -53,6 +53,9 @@ class SearchMirror {
   std::size_t Append(std::string_view text);
   void ForgetDuplicateChanges();
   void SortById();
+  // The filter walks the entries by ID: their texts in the same order keep
+  // that walk going forward through memory instead of jumping about it.
+  void LayOutTextsById();
 
   std::vector<Entry> entries_;  // by ID
   // Every entry's text, one after the other; a text replaced or deleted
