@@ -214,8 +214,8 @@ std::vector<uint8_t> ScanPageDatagram(uint8_t count, uint8_t id, uint8_t claimed
   payload[2] = claimed;
   for (std::size_t i = 0; i < entries; ++i) {
     uint8_t* entry = &payload[3 + i * kScanEntrySize];
-    const uint8_t mac[6] = {2, 0, 0, 0, id, static_cast<uint8_t>(i)};
-    std::memcpy(entry, mac, 6);
+    const uint8_t entryMac[6] = {2, 0, 0, 0, id, static_cast<uint8_t>(i)};
+    std::memcpy(entry, entryMac, 6);
     entry[6] = static_cast<uint8_t>(-static_cast<int>(i));
     entry[7] = 36;
     std::copy_n(ssid.begin(), std::min<std::size_t>(ssid.size(), 32), entry + 9);
