@@ -11,13 +11,7 @@ constexpr const char* kSortColumns[] = {
 };
 
 // The rows matching a non-empty search text.
-std::string MatchingRows(std::string_view searchText) {
-  const std::string condition = DeviceSearchCondition(searchText);
-  if (searchText.find(kSearchSeparator) == std::string_view::npos) {
-    return std::string(" FROM ap_info INDEXED BY ") + kSearchIndex + " WHERE " + condition;
-  }
-  return " FROM ap_info WHERE " + condition;
-}
+std::string MatchingRows() { return " FROM ap_info WHERE " + DeviceSearchCondition(); }
 
 // The sort key's index and its order, ties by ID in the same direction.
 std::string OrderedRows(int sortKey, bool ascending) {
@@ -38,10 +32,7 @@ std::string DeviceSortIndex(int sortKey) {
   return std::string("ap_info_by_") + DeviceSortColumn(sortKey);
 }
 
-std::string DeviceSearchCondition(std::string_view text) {
-  if (text.find(kSearchSeparator) == std::string_view::npos) {
-    return "contains_text(search_text,?1)";
-  }
+std::string DeviceSearchCondition() {
   std::string condition;
   for (const char* column : SearchedDeviceColumns()) {
     if (!condition.empty()) condition += " OR ";
@@ -54,7 +45,7 @@ std::string DeviceSearchCondition(std::string_view text) {
 
 std::string DeviceCountStatement(std::string_view searchText) {
   if (searchText.empty()) return "SELECT count(*) FROM ap_info";
-  return "SELECT count(*)" + MatchingRows(searchText);
+  return "SELECT count(*)" + MatchingRows();
 }
 
 std::string DevicePageStatement(int sortKey, bool ascending) {
@@ -62,9 +53,7 @@ std::string DevicePageStatement(int sortKey, bool ascending) {
          OrderedRows(sortKey, ascending) + " LIMIT ?1 OFFSET ?2";
 }
 
-std::string DeviceMatchStatement(std::string_view searchText) {
-  return "SELECT ID" + MatchingRows(searchText);
-}
+std::string DeviceMatchStatement() { return "SELECT ID" + MatchingRows(); }
 
 std::string DeviceOrderStatement(int sortKey, bool ascending) {
   return "SELECT ID" + OrderedRows(sortKey, ascending);

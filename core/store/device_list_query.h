@@ -13,13 +13,14 @@ inline constexpr int kDeviceSortKeyCount = 14;
 const char* DeviceSortColumn(int sortKey);
 
 // The index that orders rows by a sort key ("ap_info_by_<column>"), and the
-// one over search_text that the filter scans instead of the whole table.
+// one over search_text, which the filter's SearchMirror reads in full.
 std::string DeviceSortIndex(int sortKey);
 inline constexpr const char* kSearchIndex = "ap_info_by_search_text";
 
-// The WHERE condition for a non-empty search text, bound to ?1. Usually one match on the stored
-// search_text column; a text holding its separator byte is matched column by column.
-std::string DeviceSearchCondition(std::string_view text);
+// The WHERE condition for a non-empty search text bound to ?1, column by
+// column: the list filter itself matches in its SearchMirror, which cannot
+// tell the columns of a text that holds their separator byte.
+std::string DeviceSearchCondition();
 
 // "SELECT count(*) ..." for the number of rows matching a search text (all
 // rows for an empty one).
@@ -33,10 +34,10 @@ std::string DevicePageStatement(int sortKey, bool ascending);
 
 // With a search text the page is built in three steps, so that the filter
 // runs once and only the page's rows are read whole: the IDs of the matching
-// rows (?1 bound to the text), usually from the small search
-// index; the IDs of every row in the order of DevicePageStatement, read from
-// the sort key's index alone; and one row's DeviceColumnList(true) columns by
-// its ID (?1).
-std::string DeviceMatchStatement(std::string_view searchText);
+// rows (?1 bound to the text; the filter's SearchMirror gives them instead
+// unless the text holds the separator byte); the IDs of every row in the order of
+// DevicePageStatement, read from the sort key's index alone; and one row's DeviceColumnList(true)
+// columns by its ID (?1).
+std::string DeviceMatchStatement();
 std::string DeviceOrderStatement(int sortKey, bool ascending);
 std::string DeviceByIdStatement();

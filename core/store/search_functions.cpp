@@ -12,57 +12,22 @@ namespace {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool EqualFolded(const char* text, std::string_view foldedNeedle) {
-  for (std::size_t i = 0; i < foldedNeedle.size(); ++i) {
-    if (FoldAscii(text[i]) != foldedNeedle[i]) return false;
-  }
-  return true;
+std::string_view ValueText(sqlite3_value* value) {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return {bytes != nullptr ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-// The first place at or after `from` where `text` holds `c` in either case.
-const char* FindFolded(const char* from, const char* end, char c) {
-  const auto length = static_cast<std::size_t>(end - from);
-  const auto* lower = static_cast<const char*>(std::memchr(from, c, length));
-  if (!IsAsciiLetter(c)) return lower;
-  const char upper = static_cast<char>(c - 'a' + 'A');
-  const std::size_t upperLength =
-      lower != nullptr ? static_cast<std::size_t>(lower - from) : length;
-  const auto* found = static_cast<const char*>(std::memchr(from, upper, upperLength));
-  return found != nullptr ? found : lower;
-}
-
-struct FoldedNeedle {
-  std::string text;
-};
-
+// Only the rare search text that holds the column separator comes here: the
+// list filter matches every other one in its SearchMirror.
 void ContainsTextFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
       sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
     sqlite3_result_null(context);
     return;
   }
-  // The search text is the same for every row of a statement: fold it once.
-  auto* needle = static_cast<FoldedNeedle*>(sqlite3_get_auxdata(context, 1));
-  if (needle == nullptr) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
-    needle = new FoldedNeedle{FoldedSearchText(
-        std::string_view(bytes != nullptr ? bytes : "",
-                         static_cast<std::size_t>(sqlite3_value_bytes(arguments[1]))))};
-    sqlite3_set_auxdata(context, 1, needle,
-                        [](void* data) { delete static_cast<FoldedNeedle*>(data); });
-    // SQLite may free the auxiliary data at once when it cannot keep it.
-    needle = static_cast<FoldedNeedle*>(sqlite3_get_auxdata(context, 1));
-    if (needle == nullptr) {
-      sqlite3_result_error_nomem(context);
-      return;
-    }
-  }
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  const std::string_view text(bytes != nullptr ? bytes : "",
-                              static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  sqlite3_result_int(context, ContainsText(text, needle->text) ? 1 : 0);
+  const std::string text = FoldedSearchText(ValueText(arguments[0]));
+  const bool found = text.find(FoldedSearchText(ValueText(arguments[1]))) != std::string::npos;
+  sqlite3_result_int(context, found ? 1 : 0);
 }
 
 void SearchMirrorAddFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -72,10 +37,7 @@ void SearchMirrorAddFunction(sqlite3_context* context, int, sqlite3_value** argu
     sqlite3_result_error(context, "search_mirror_add needs a search mirror", -1);
     return;
   }
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[2]));
-  mirror->AddRow(sqlite3_value_int64(arguments[1]),
-                 std::string_view(bytes != nullptr ? bytes : "",
-                                  static_cast<std::size_t>(sqlite3_value_bytes(arguments[2]))));
+  mirror->AddRow(sqlite3_value_int64(arguments[1]), ValueText(arguments[2]));
   sqlite3_result_int(context, 1);
 }
 
@@ -103,26 +65,6 @@ std::string FoldedSearchText(std::string_view text) {
   std::string folded(text);
   FoldAsciiLetters(folded.data(), folded.size());
   return folded;
-}
-
-bool ContainsText(std::string_view text, std::string_view foldedNeedle) {
-  if (foldedNeedle.empty()) return true;
-  if (foldedNeedle.size() > text.size()) return false;
-  // Anchor on the needle's first byte that is not a letter, if any: memchr
-  // finds it in one pass, where a letter needs two (either case).
-  std::size_t anchor = 0;
-  while (anchor < foldedNeedle.size() && IsAsciiLetter(foldedNeedle[anchor])) ++anchor;
-  if (anchor == foldedNeedle.size()) anchor = 0;
-  const char* const begin = text.data();
-  const char* const lastStart = begin + (text.size() - foldedNeedle.size());
-  const char* const end = lastStart + anchor + 1;
-  for (const char* at = begin + anchor; at < end;) {
-    const char* found = FindFolded(at, end, foldedNeedle[anchor]);
-    if (found == nullptr) return false;
-    if (EqualFolded(found - anchor, foldedNeedle)) return true;
-    at = found + 1;
-  }
-  return false;
 }
 
 Status RegisterSearchFunctions(sqlite3* connection) {

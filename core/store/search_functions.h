@@ -20,12 +20,8 @@ struct sqlite3;
 // time: a full read of the search texts folds megabytes.
 void FoldAsciiLetters(char* text, std::size_t length);
 
-// The search text as ContainsText wants it: ASCII letters in lower case.
+// The text with ASCII letters in lower case, as the filter compares them.
 std::string FoldedSearchText(std::string_view text);
-
-// Whether `text` holds `foldedNeedle` (from FoldedSearchText); an empty
-// needle is held by every text.
-bool ContainsText(std::string_view text, std::string_view foldedNeedle);
 
 inline constexpr const char* kSearchMirrorPointer = "SearchMirror";
 

@@ -240,7 +240,7 @@ struct CSqlManagement::Impl {
       matches = searchMirror.Matching(search);
     } else {
       // The mirror holds the columns joined with that byte: match each column.
-      auto match = database.Statement(DeviceMatchStatement(search));
+      auto match = database.Statement(DeviceMatchStatement());
       if (!match || !match->Bind(1, search) || !match->ForEachRow([&](const SqliteStatement& row) {
             matches.push_back(row.ColumnInt(0));
           })) {
